@@ -1,0 +1,14 @@
+#pragma once
+
+#include <blst.h>
+
+#include <span>
+#include <vector>
+
+namespace lumora_bls12_381 {
+
+// Converts Jacobian points to affine with one shared inversion; identities
+// (Z = 0) keep their positions as all-zero affine points.
+std::vector<blst_p1_affine> g1_batch_normalize(std::span<const blst_p1> points);
+
+}  // namespace lumora_bls12_381
