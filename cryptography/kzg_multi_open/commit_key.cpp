@@ -1,0 +1,22 @@
+#include "cryptography/kzg_multi_open/commit_key.hpp"
+
+#include "common/stop.hpp"
+#include "cryptography/bls12_381/lincomb.hpp"
+
+namespace lumora_multi_open {
+
+CommitKey::CommitKey(std::vector<blst_p1_affine> points) : g1s(std::move(points)) {
+  LUMORA_EXPECT(!g1s.empty(), "cannot initialize `CommitKey` with no g1 points");
+}
+
+blst_p1 CommitKey::commit(std::span<const blst_fr> coefficients) const {
+  LUMORA_EXPECT(coefficients.size() <= g1s.size(),
+                "range end index out of range for slice of g1 points");
+  const auto result = lumora_bls12_381::lincomb::g1_lincomb(
+      std::span<const blst_p1_affine>(g1s.data(), coefficients.size()), coefficients);
+  LUMORA_EXPECT(result.has_value(),
+                "number of g1 points is equal to the number of coefficients in the polynomial");
+  return *result;
+}
+
+}  // namespace lumora_multi_open
