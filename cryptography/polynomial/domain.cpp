@@ -1,0 +1,148 @@
+#include "cryptography/polynomial/domain.hpp"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <bit>
+#include <span>
+#include <string>
+
+#include "common/stop.hpp"
+#include "cryptography/bls12_381/field.hpp"
+#include "cryptography/polynomial/fft.hpp"
+
+namespace lumora_polynomial {
+
+namespace {
+
+using lumora_bls12_381::fr_from_u64;
+using lumora_bls12_381::fr_inverse;
+using lumora_bls12_381::fr_is_zero;
+using lumora_bls12_381::fr_one;
+using lumora_bls12_381::fr_pow;
+
+constexpr unsigned kTwoAdicity = 32;
+
+// 7^((r - 1) / 2^32): a primitive 2^32-th root of unity, as the canonical
+// integer's 64-bit limbs, least significant first.
+constexpr uint64_t kRootOfUnity[4] = {0x3829971f439f0d2bULL, 0xb63683508c2280b9ULL,
+                                      0xd09b681922c813b4ULL, 0x16a2a19edfe81f20ULL};
+
+blst_fr root_of_unity() {
+  blst_fr out;
+  blst_fr_from_uint64(&out, kRootOfUnity);
+  return out;
+}
+
+// base^exp with the same squarings and multiplications for every exponent;
+// each bit only selects whether the product is kept.
+blst_fr pow_fixed_shape(const blst_fr& base, uint64_t exp) {
+  blst_fr acc = fr_one();
+  for (int bit = 63; bit >= 0; --bit) {
+    blst_fr_sqr(&acc, &acc);
+    blst_fr product;
+    blst_fr_mul(&product, &acc, &base);
+    const uint64_t keep = uint64_t{0} - ((exp >> bit) & 1);
+    for (int l = 0; l < 4; ++l) acc.l[l] = (product.l[l] & keep) | (acc.l[l] & ~keep);
+  }
+  return acc;
+}
+
+// omegas[s] = w^(n / 2^(s+1)): the primitive 2^(s+1)-th root of unity.
+std::vector<blst_fr> stage_roots(const blst_fr& w, uint64_t n, unsigned log_n) {
+  std::vector<blst_fr> out(log_n);
+  for (unsigned s = 0; s < log_n; ++s) out[s] = pow_fixed_shape(w, n >> (s + 1));
+  return out;
+}
+
+blst_fr inverse_or_stop(const blst_fr& x, const char* message) {
+  LUMORA_EXPECT(!fr_is_zero(x), message);
+  return fr_inverse(x);
+}
+
+// next_power_of_two with wrap-around: 0 above 2^63.
+uint64_t next_power_of_two(uint64_t size) {
+  if (size <= 1) return 1;
+  if (size > (uint64_t{1} << 63)) return 0;
+  return std::bit_ceil(size);
+}
+
+}  // namespace
+
+Domain::Domain(uint64_t size) {
+  const uint64_t n = next_power_of_two(size);
+  if (!std::has_single_bit(n)) lumora::stop("assertion failed: size.is_power_of_two()");
+  const unsigned log_n = static_cast<unsigned>(std::countr_zero(n));
+  if (log_n > kTwoAdicity) {
+    lumora::stop("two adicity is 32 but group size needed is 2^" + std::to_string(log_n));
+  }
+
+  generator = fr_pow(root_of_unity(), uint64_t{1} << (kTwoAdicity - log_n));
+  generator_inv = inverse_or_stop(generator, "generator should not be zero");
+  domain_size = fr_from_u64(n);
+  domain_size_inv = inverse_or_stop(domain_size, "size should not be zero");
+
+  roots.resize(n);
+  roots[0] = fr_one();
+  for (uint64_t i = 1; i < n; ++i) blst_fr_mul(&roots[i], &roots[i - 1], &generator);
+
+  omegas = stage_roots(generator, n, log_n);
+  twiddle_factors_bo = precompute_twiddle_factors_bo(generator, n);
+  omegas_inv = stage_roots(generator_inv, n, log_n);
+  twiddle_factors_inv_bo = precompute_twiddle_factors_bo(generator_inv, n);
+}
+
+std::vector<blst_fr> Domain::fft_scalars(std::vector<blst_fr> values) const {
+  values.resize(size(), blst_fr{});
+  fft_inplace(omegas, twiddle_factors_bo, values);
+  return values;
+}
+
+std::vector<blst_fr> Domain::coset_fft_scalars(std::vector<blst_fr> values,
+                                               const blst_fr& g) const {
+  values.resize(size(), blst_fr{});
+  // c_i g^i: the coefficients of p(g X), whose transform is p on g<w>.
+  blst_fr power = g;
+  for (size_t i = 1; i < values.size(); ++i) {
+    blst_fr_mul(&values[i], &values[i], &power);
+    blst_fr_mul(&power, &power, &g);
+  }
+  fft_inplace(omegas, twiddle_factors_bo, values);
+  return values;
+}
+
+std::vector<blst_p1> Domain::fft_g1(std::vector<blst_p1> points) const {
+  points.resize(size(), blst_p1{});
+  fft_inplace(omegas, twiddle_factors_bo, points);
+  return points;
+}
+
+std::vector<blst_fr> Domain::ifft_scalars(std::vector<blst_fr> values) const {
+  values.resize(size(), blst_fr{});
+  fft_inplace(omegas_inv, twiddle_factors_inv_bo, values);
+  for (auto& v : values) blst_fr_mul(&v, &v, &domain_size_inv);
+  return values;
+}
+
+std::vector<blst_p1> Domain::ifft_g1_truncated(std::vector<blst_p1> points,
+                                               uint64_t out_len) const {
+  points.resize(size(), blst_p1{});
+  fft_inplace(omegas_inv, twiddle_factors_inv_bo, points);
+  if (out_len > points.size()) lumora::stop("assertion failed: out_len <= points.len()");
+
+  // Only the kept points are scaled by 1/n; each is an independent 255-bit
+  // multiplication, so they share the task pool.
+  const auto scalar = lumora_bls12_381::fr_to_le_bytes(domain_size_inv);
+  tbb::parallel_for(
+      tbb::blocked_range<size_t>(0, out_len, 1), [&](const tbb::blocked_range<size_t>& range) {
+        for (size_t i = range.begin(); i != range.end(); ++i) {
+          blst_p1 scaled;
+          blst_p1_mult(&scaled, &points[i], scalar.data(), lumora_bls12_381::SCALAR_BITS);
+          points[i] = scaled;
+        }
+      });
+  points.resize(out_len);
+  return points;
+}
+
+}  // namespace lumora_polynomial
