@@ -29,14 +29,17 @@ std::vector<VectorCase> load_suite(const std::string& suite) {
     ADD_FAILURE() << "suite directory missing: " << root;
     return cases;
   }
-  for (const auto& entry : std::filesystem::directory_iterator(root)) {
-    const auto file = entry.path() / "data.yaml";
+  // Sort the paths, not the cases: assigning a YAML::Node writes through to
+  // the node it refers to, so swapping cases would mix their contents.
+  std::vector<std::filesystem::path> dirs;
+  for (const auto& entry : std::filesystem::directory_iterator(root)) dirs.push_back(entry.path());
+  std::sort(dirs.begin(), dirs.end());
+  for (const auto& dir : dirs) {
+    const auto file = dir / "data.yaml";
     if (!std::filesystem::is_regular_file(file)) continue;
     YAML::Node data = YAML::LoadFile(file.string());
-    cases.push_back({entry.path().filename().string(), data["input"], data["output"]});
+    cases.push_back({dir.filename().string(), data["input"], data["output"]});
   }
-  std::sort(cases.begin(), cases.end(),
-            [](const VectorCase& a, const VectorCase& b) { return a.name < b.name; });
   EXPECT_FALSE(cases.empty()) << "no cases in " << root;
   return cases;
 }
