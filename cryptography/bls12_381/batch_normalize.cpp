@@ -1,0 +1,76 @@
+#include "cryptography/bls12_381/batch_normalize.hpp"
+
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+
+#include "cryptography/bls12_381/parallelism.hpp"
+
+namespace lumora_bls12_381 {
+
+namespace {
+
+// Below this many points one inversion on the calling thread beats the
+// cost of waking the pool.
+constexpr size_t kParallelMin = 1024;
+constexpr size_t kSliceMin = 512;
+
+// blst walks a {first, nullptr} pointer list as one contiguous array.
+void to_affine_contiguous(blst_p1_affine* dst, const blst_p1* src, size_t n) {
+  const blst_p1* list[2] = {src, nullptr};
+  blst_p1s_to_affine(dst, list, n);
+}
+
+// Affine form is unique, so slicing (one inversion per slice) cannot change
+// the output.
+void to_affine(blst_p1_affine* dst, const blst_p1* src, size_t n) {
+  const size_t threads = n >= kParallelMin ? available_parallelism() : 1;
+  if (threads < 2) {
+    to_affine_contiguous(dst, src, n);
+    return;
+  }
+  const size_t slices = std::min(threads, (n + kSliceMin - 1) / kSliceMin);
+  tbb::parallel_for(size_t{0}, slices, [&](size_t s) {
+    const size_t begin = n * s / slices;
+    const size_t end = n * (s + 1) / slices;
+    to_affine_contiguous(dst + begin, src + begin, end - begin);
+  });
+}
+
+}  // namespace
+
+std::vector<blst_p1_affine> g1_batch_normalize(std::span<const blst_p1> points) {
+  const size_t n = points.size();
+  std::vector<blst_p1_affine> out(n);  // all-zero: the identity
+  if (n == 0) return out;
+
+  // blst's shared inversion must never see Z = 0: identities are set aside
+  // and keep their all-zero slots.
+  std::vector<size_t> finite_positions;
+  bool has_identity = false;
+  for (size_t i = 0; i < n; ++i) {
+    if (blst_p1_is_inf(&points[i])) {
+      if (!has_identity) {
+        has_identity = true;
+        finite_positions.reserve(n);
+        for (size_t j = 0; j < i; ++j) finite_positions.push_back(j);
+      }
+    } else if (has_identity) {
+      finite_positions.push_back(i);
+    }
+  }
+  if (!has_identity) {
+    to_affine(out.data(), points.data(), n);
+    return out;
+  }
+  if (finite_positions.empty()) return out;
+
+  std::vector<blst_p1> finite(finite_positions.size());
+  for (size_t k = 0; k < finite.size(); ++k) finite[k] = points[finite_positions[k]];
+  std::vector<blst_p1_affine> affine(finite.size());
+  to_affine(affine.data(), finite.data(), finite.size());
+  for (size_t k = 0; k < affine.size(); ++k) out[finite_positions[k]] = affine[k];
+  return out;
+}
+
+}  // namespace lumora_bls12_381

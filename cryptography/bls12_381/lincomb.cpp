@@ -1,0 +1,93 @@
+#include "cryptography/bls12_381/lincomb.hpp"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "cryptography/bls12_381/parallelism.hpp"
+#include "cryptography/bls12_381/pippenger.hpp"
+
+namespace lumora_bls12_381::lincomb {
+
+namespace {
+
+constexpr size_t kScalarBytes = 32;
+
+// From this many points on, the tiles for eight threads cost no more work
+// in total than one whole Pippenger run (measured), so splitting never loses
+// even when the pool is busy; below it they cost up to half as much again.
+constexpr size_t kParallelMin = 64;
+
+// Canonical integer of the scalar, 32 bytes little-endian.
+void write_scalar(uint8_t* out, const blst_fr& scalar) {
+  uint64_t limbs[4];
+  blst_uint64_from_fr(limbs, &scalar);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, limbs, kScalarBytes);
+  } else {
+    for (size_t i = 0; i < 4; ++i) {
+      for (size_t j = 0; j < 8; ++j) out[8 * i + j] = static_cast<uint8_t>(limbs[i] >> (8 * j));
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<blst_p1> g1_lincomb(std::span<const blst_p1_affine> points,
+                                  std::span<const blst_fr> scalars) {
+  if (points.size() != scalars.size() && (points.empty() || scalars.empty())) {
+    return std::nullopt;
+  }
+  const size_t m = std::min(points.size(), scalars.size());
+
+  // Identity points contribute nothing; blst's kernel is only fed the rest.
+  size_t kept = 0;
+  for (size_t i = 0; i < m; ++i) kept += !blst_p1_affine_is_inf(&points[i]);
+  if (kept == 0) return blst_p1{};
+
+  const size_t ncpus = kept >= kParallelMin ? available_parallelism() : 1;
+  const auto scalar_bytes = std::make_unique_for_overwrite<uint8_t[]>(kept * kScalarBytes);
+  std::vector<blst_p1_affine> compact;
+  const blst_p1_affine* kept_points = points.data();
+  if (kept == m) {
+    const auto convert = [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i)
+        write_scalar(&scalar_bytes[i * kScalarBytes], scalars[i]);
+    };
+    if (ncpus < 2) {
+      convert(0, m);
+    } else {
+      tbb::parallel_for(tbb::blocked_range<size_t>(0, m, 256),
+                        [&](const tbb::blocked_range<size_t>& r) { convert(r.begin(), r.end()); });
+    }
+  } else {
+    compact.reserve(kept);
+    for (size_t i = 0; i < m; ++i) {
+      if (blst_p1_affine_is_inf(&points[i])) continue;
+      write_scalar(&scalar_bytes[compact.size() * kScalarBytes], scalars[i]);
+      compact.push_back(points[i]);
+    }
+    kept_points = compact.data();
+  }
+
+  if (kept == 1) {
+    // blst's Pippenger reads a second point and scalar when given one.
+    blst_p1 base;
+    blst_p1_from_affine(&base, kept_points);
+    blst_p1 out;
+    blst_p1_mult(&out, &base, scalar_bytes.get(), kPippengerScalarBits);
+    return out;
+  }
+  const std::span<const blst_p1_affine> kept_span(kept_points, kept);
+  const std::span<const uint8_t> bytes_span(scalar_bytes.get(), kept * kScalarBytes);
+  if (ncpus < 2) return pippenger_serial(kept_span, bytes_span);
+  return pippenger_tiled(kept_span, bytes_span, ncpus);
+}
+
+}  // namespace lumora_bls12_381::lincomb

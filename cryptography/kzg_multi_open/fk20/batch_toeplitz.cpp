@@ -1,0 +1,86 @@
+#include "cryptography/kzg_multi_open/fk20/batch_toeplitz.hpp"
+
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <bit>
+#include <optional>
+#include <string>
+
+#include "cryptography/bls12_381/batch_normalize.hpp"
+#include "cryptography/polynomial/fft.hpp"
+
+namespace lumora_multi_open {
+
+using lumora_bls12_381::FixedBaseMSM;
+
+namespace {
+
+uint64_t checked_vector_len(std::span<const std::vector<blst_p1_affine>> vectors) {
+  if (vectors.empty()) lumora::stop("index out of bounds: the len is 0 but the index is 0");
+  const uint64_t m = vectors[0].size();
+  for (const auto& v : vectors) {
+    LUMORA_EXPECT(v.size() == m, "expected all vectors to be the same length");
+  }
+  LUMORA_EXPECT(std::has_single_bit(m), "expected the size of the vector to be a power of two");
+  return m;
+}
+
+}  // namespace
+
+BatchToeplitzMatrixVecMul::BatchToeplitzMatrixVecMul(
+    std::span<const std::vector<blst_p1_affine>> vectors, PrecomputeMode precompute)
+    : circulant_domain(2 * checked_vector_len(vectors)),
+      num_vectors(vectors.size()),
+      vector_len(vectors[0].size()) {
+  const size_t k = vectors.size();
+
+  // X_i = FFT_2m(x_i || 0^m), affine.
+  std::vector<std::vector<blst_p1_affine>> transformed(k);
+  tbb::parallel_for(size_t{0}, k, [&](size_t i) {
+    std::vector<blst_p1> points(vectors[i].size());
+    for (size_t b = 0; b < points.size(); ++b) blst_p1_from_affine(&points[b], &vectors[i][b]);
+    points = circulant_domain.fft_g1(std::move(points));
+    transformed[i] = lumora_bls12_381::g1_batch_normalize(points);
+  });
+
+  // Column j = [X_0[j], ..., X_{k-1}[j]]: the generators of frequency j.
+  std::vector<std::vector<blst_p1_affine>> columns = transpose(std::move(transformed));
+  std::vector<std::optional<FixedBaseMSM>> msms(columns.size());
+  tbb::parallel_for(size_t{0}, columns.size(),
+                    [&](size_t j) { msms[j].emplace(std::move(columns[j]), precompute); });
+  fixed_base_msms.reserve(msms.size());
+  for (auto& msm : msms) fixed_base_msms.push_back(std::move(*msm));
+}
+
+std::vector<blst_p1> BatchToeplitzMatrixVecMul::sum_matrix_vector_mul(
+    std::vector<ToeplitzMatrix> matrices) const {
+  lumora::assert_eq(matrices.size(), num_vectors,
+                    "expected the number of matrices to be the same as the number of vectors");
+
+  // C_i = FFT_2m(first column of the circulant embedding of T_i) / 2m: the
+  // inverse transform's scaling, moved onto the scalars.
+  const blst_fr& inv_2m = circulant_domain.domain_size_inv;
+  std::vector<std::vector<blst_fr>> spectra(matrices.size());
+  tbb::parallel_for(size_t{0}, matrices.size(), [&](size_t i) {
+    CirculantMatrix circulant = CirculantMatrix::from_toeplitz(std::move(matrices[i]));
+    spectra[i] = circulant_domain.fft_scalars(std::move(circulant.first_column));
+    for (blst_fr& c : spectra[i]) blst_fr_mul(&c, &c, &inv_2m);
+  });
+
+  // Y_j = sum_i C_i[j] * X_i[j].
+  std::vector<std::vector<blst_fr>> columns = transpose(std::move(spectra));
+  const size_t frequencies = std::min(fixed_base_msms.size(), columns.size());
+  std::vector<blst_p1> y(frequencies);
+  tbb::parallel_for(size_t{0}, frequencies,
+                    [&](size_t j) { y[j] = fixed_base_msms[j].msm(std::move(columns[j])); });
+
+  // y[a] = sum_j Y_j w^(-aj) for a < m: the inverse transform, already scaled.
+  y.resize(circulant_domain.size(), blst_p1{});
+  lumora_polynomial::fft_inplace(circulant_domain.omegas_inv,
+                                 circulant_domain.twiddle_factors_inv_bo, std::span<blst_p1>(y));
+  y.resize(vector_len);
+  return y;
+}
+
+}  // namespace lumora_multi_open

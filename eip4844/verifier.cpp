@@ -1,0 +1,161 @@
+#include "eip4844/verifier.hpp"
+
+#include <openssl/sha.h>
+
+#include <array>
+#include <cstring>
+#include <limits>
+
+#include "common/stop.hpp"
+#include "cryptography/bls12_381/field.hpp"
+#include "cryptography/bls12_381/hash_to_scalar.hpp"
+#include "cryptography/kzg_single_open/reverse_bit_order.hpp"
+
+namespace eip4844 {
+
+namespace {
+
+using lumora_serialization::FIELD_ELEMENTS_PER_BLOB;
+
+uint8_t* put_be64(uint8_t* out, uint64_t value) {
+  for (int i = 7; i >= 0; --i) *out++ = static_cast<uint8_t>(value >> (8 * i));
+  return out;
+}
+
+uint8_t* put(uint8_t* out, std::span<const uint8_t> bytes) {
+  std::memcpy(out, bytes.data(), bytes.size());
+  return out + bytes.size();
+}
+
+blst_fr hash_to_scalar(std::span<const uint8_t> transcript) {
+  std::array<uint8_t, SHA256_DIGEST_LENGTH> digest;
+  SHA256(transcript.data(), transcript.size(), digest.data());
+  return lumora_bls12_381::reduce_bytes_to_scalar_bias(digest);
+}
+
+}  // namespace
+
+std::vector<blst_fr> blob_scalar_to_polynomial(const lumora_polynomial::Domain& domain,
+                                               std::span<const blst_fr> blob_scalars) {
+  std::vector<blst_fr> values(blob_scalars.begin(), blob_scalars.end());
+  // Bit-reversed to natural order: value j then sits at root w^j.
+  lumora_single_open::reverse_bit_order(values);
+  return domain.ifft_scalars(std::move(values));
+}
+
+blst_fr evaluate_blob_polynomial(const lumora_polynomial::Domain& domain,
+                                 std::span<const blst_fr> blob_scalars, const blst_fr& z) {
+  using lumora_bls12_381::fr_eq;
+  const size_t n = domain.size();
+  lumora::assert_eq(blob_scalars.size(), n, "one blob value per domain point");
+  const std::vector<blst_fr>& roots = domain.roots;
+
+  // z^n = 1 exactly when z is one of the n roots; the formula's denominators
+  // then vanish, and the value is stored in the blob.
+  blst_fr z_pow_n = z;
+  for (size_t m = n; m > 1; m >>= 1) blst_fr_sqr(&z_pow_n, &z_pow_n);
+  const bool in_domain = fr_eq(z_pow_n, lumora_bls12_381::fr_one());
+
+  // Walk the blob in storage order; `rev` tracks the bit reversal of k, the
+  // exponent of the root that value k belongs to.
+  constexpr size_t LANES = 4;  // independent chains keep the multiplier busy
+  std::array<blst_fr, LANES> num;
+  std::array<blst_fr, LANES> den;
+  num.fill(lumora_bls12_381::fr_zero());
+  den.fill(lumora_bls12_381::fr_one());
+  blst_fr sum_f = lumora_bls12_381::fr_zero();
+  size_t rev = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const blst_fr& f = blob_scalars[k];
+    if (in_domain) {
+      if (fr_eq(roots[rev], z)) return f;
+    } else {
+      // sum_i f_i / (z - w^i), kept as one fraction per lane: a/b + f/d = (a d + f b) / (b d).
+      blst_fr d;
+      blst_fr_sub(&d, &z, &roots[rev]);
+      blst_fr& a = num[k % LANES];
+      blst_fr& b = den[k % LANES];
+      blst_fr fb;
+      blst_fr_mul(&fb, &f, &b);
+      blst_fr_mul(&a, &a, &d);
+      blst_fr_add(&a, &a, &fb);
+      blst_fr_mul(&b, &b, &d);
+      blst_fr_add(&sum_f, &sum_f, &f);
+    }
+    size_t bit = n >> 1;
+    while (bit != 0 && (rev & bit) != 0) {
+      rev ^= bit;
+      bit >>= 1;
+    }
+    rev |= bit;
+  }
+  LUMORA_EXPECT(!in_domain, "infallible: a root of unity of the domain is one of its points");
+
+  blst_fr a = num[0];
+  blst_fr b = den[0];
+  for (size_t lane = 1; lane < LANES; ++lane) {
+    blst_fr t;
+    blst_fr_mul(&a, &a, &den[lane]);
+    blst_fr_mul(&t, &num[lane], &b);
+    blst_fr_add(&a, &a, &t);
+    blst_fr_mul(&b, &b, &den[lane]);
+  }
+  // b is a product of the nonzero z - w^i.
+  const blst_fr sum = lumora_bls12_381::fr_mul(a, lumora_bls12_381::fr_inverse(b));
+
+  // w^i / (z - w^i) = z / (z - w^i) - 1, so the weighted sum is z * sum - sum_f.
+  blst_fr y = lumora_bls12_381::fr_sub(lumora_bls12_381::fr_mul(z, sum), sum_f);
+  y = lumora_bls12_381::fr_mul(y, lumora_bls12_381::fr_sub(z_pow_n, lumora_bls12_381::fr_one()));
+  return lumora_bls12_381::fr_mul(y, domain.domain_size_inv);
+}
+
+blst_fr compute_fiat_shamir_challenge(BlobRef blob, Bytes48Ref commitment) {
+  std::vector<uint8_t> transcript(CHALLENGE_TRANSCRIPT_SIZE);
+  uint8_t* out = transcript.data();
+  out = put(out, std::span(reinterpret_cast<const uint8_t*>(FIAT_SHAMIR_PROTOCOL_DOMAIN),
+                           DOMAIN_SEPARATOR_SIZE));
+  // The degree bound as a 128-bit big-endian integer: a zero high half.
+  out = put_be64(out, 0);
+  out = put_be64(out, FIELD_ELEMENTS_PER_BLOB);
+  out = put(out, blob);
+  out = put(out, commitment);
+  LUMORA_ASSERT(out == transcript.data() + transcript.size());
+  return hash_to_scalar(transcript);
+}
+
+std::vector<blst_fr> compute_r_powers(uint64_t domain_size, std::span<const Bytes48Ref> commitments,
+                                      std::span<const blst_fr> zs, std::span<const blst_fr> ys,
+                                      std::span<const Bytes48Ref> proofs) {
+  const size_t n = commitments.size();
+  LUMORA_ASSERT(zs.size() == n && ys.size() == n && proofs.size() == n);
+  LUMORA_EXPECT(n <= (std::numeric_limits<size_t>::max() - BATCH_TRANSCRIPT_HEADER_SIZE) /
+                         BATCH_TRANSCRIPT_ENTRY_SIZE,
+                "capacity overflow");
+  const size_t size = BATCH_TRANSCRIPT_HEADER_SIZE + BATCH_TRANSCRIPT_ENTRY_SIZE * n;
+
+  std::vector<uint8_t> transcript(size);
+  uint8_t* out = transcript.data();
+  out = put(out, std::span(reinterpret_cast<const uint8_t*>(RANDOM_CHALLENGE_KZG_BATCH_DOMAIN),
+                           DOMAIN_SEPARATOR_SIZE));
+  out = put_be64(out, domain_size);
+  out = put_be64(out, n);
+  for (size_t i = 0; i < n; ++i) {
+    out = put(out, commitments[i]);
+    out = put(out, lumora_serialization::serialize_scalar(zs[i]));
+    out = put(out, lumora_serialization::serialize_scalar(ys[i]));
+    out = put(out, proofs[i]);
+  }
+  lumora::assert_eq(static_cast<size_t>(out - transcript.data()), size);
+
+  const blst_fr r = hash_to_scalar(transcript);
+  std::vector<blst_fr> powers;
+  powers.reserve(n);
+  blst_fr power = lumora_bls12_381::fr_one();
+  for (size_t i = 0; i < n; ++i) {
+    powers.push_back(power);
+    power = lumora_bls12_381::fr_mul(power, r);
+  }
+  return powers;
+}
+
+}  // namespace eip4844

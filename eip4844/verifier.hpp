@@ -1,0 +1,65 @@
+#pragma once
+
+// The EIP-4844 helpers shared by the single and batch blob operations: blob
+// evaluations to monomial coefficients, the per-blob Fiat-Shamir challenge
+// and the random powers that fold a batch into one pairing check.
+
+#include <blst.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "cryptography/polynomial/domain.hpp"
+#include "serialization/serialization.hpp"
+
+namespace eip4844 {
+
+using lumora_serialization::BlobRef;
+using lumora_serialization::Bytes48Ref;
+
+inline constexpr char FIAT_SHAMIR_PROTOCOL_DOMAIN[] = "FSBLOBVERIFY_V1_";
+inline constexpr char RANDOM_CHALLENGE_KZG_BATCH_DOMAIN[] = "RCKZGBATCH___V1_";
+inline constexpr size_t DOMAIN_SEPARATOR_SIZE = 16;
+
+// 16 + 16 + 131072 + 48 bytes.
+inline constexpr size_t CHALLENGE_TRANSCRIPT_SIZE = 2 * DOMAIN_SEPARATOR_SIZE +
+                                                    lumora_serialization::BYTES_PER_BLOB +
+                                                    lumora_serialization::BYTES_PER_COMMITMENT;
+static_assert(CHALLENGE_TRANSCRIPT_SIZE == 131152);
+
+// Per triple of the batch transcript: commitment, z, y, proof.
+inline constexpr size_t BATCH_TRANSCRIPT_ENTRY_SIZE =
+    lumora_serialization::BYTES_PER_COMMITMENT + 2 * lumora_serialization::BYTES_PER_FIELD_ELEMENT +
+    lumora_serialization::BYTES_PER_PROOF;
+inline constexpr size_t BATCH_TRANSCRIPT_HEADER_SIZE = DOMAIN_SEPARATOR_SIZE + 8 + 8;
+static_assert(BATCH_TRANSCRIPT_ENTRY_SIZE == 160 && BATCH_TRANSCRIPT_HEADER_SIZE == 32);
+
+// Monomial coefficients (constant term first) of the polynomial whose values
+// over `domain` are the blob's field elements, which arrive in bit-reversed
+// order. The caller's elements are left untouched.
+std::vector<blst_fr> blob_scalar_to_polynomial(const lumora_polynomial::Domain& domain,
+                                               std::span<const blst_fr> blob_scalars);
+
+// p(z) for the same polynomial, computed from the values without the inverse
+// FFT: the barycentric formula p(z) = (z^n - 1)/n * sum_i f_i w^i / (z - w^i)
+// with one field inversion, or the stored value when z is a root of the domain.
+// Equal to Horner's rule on blob_scalar_to_polynomial's coefficients, at a
+// third of the cost. `blob_scalars` must hold domain.size() elements.
+blst_fr evaluate_blob_polynomial(const lumora_polynomial::Domain& domain,
+                                 std::span<const blst_fr> blob_scalars, const blst_fr& z);
+
+// The evaluation point of a blob proof: SHA-256 over the separator, the
+// degree bound 4096 as 16 big-endian bytes, the blob and the commitment (the
+// caller's bytes as given), reduced mod r.
+blst_fr compute_fiat_shamir_challenge(BlobRef blob, Bytes48Ref commitment);
+
+// [1, r, ..., r^(n-1)] for r = SHA-256 of the separator, the domain size and n
+// (8 big-endian bytes each) and then commitment i, z_i, y_i and proof i for
+// every i, reduced mod r. n = 0 gives an empty list. The four lists must have
+// equal length (the process stops otherwise).
+std::vector<blst_fr> compute_r_powers(uint64_t domain_size, std::span<const Bytes48Ref> commitments,
+                                      std::span<const blst_fr> zs, std::span<const blst_fr> ys,
+                                      std::span<const Bytes48Ref> proofs);
+
+}  // namespace eip4844
