@@ -105,7 +105,8 @@ blst_p1 pippenger_tiled(std::span<const blst_p1_affine> points,
   const size_t scratch_limbs = (blst_p1s_mult_pippenger_scratch_sizeof(0) / sizeof(limb_t))
                                << (grid.window - 1);
 
-  // One bucket array per worker, reused across its tiles.
+  // One bucket array per worker, reused across its tiles: blst's tile kernel
+  // wants zeroed buckets and leaves them zeroed.
   tbb::enumerable_thread_specific<std::vector<limb_t>> scratch(scratch_limbs);
   std::vector<blst_p1> tiles(grid.nx * grid.ny);
   tbb::parallel_for(
