@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_common.hpp"
@@ -55,23 +56,21 @@ const std::vector<Triple>& triples() {
 
 lumora::BlobRef blob(const Triple& t) { return lumora::BlobRef(t.blob.data(), BYTES_PER_BLOB); }
 
-// Median seconds of one 4096-point g1_lincomb over the setup points on one thread.
+// Median seconds of one 4096-point g1_lincomb over the setup points on one
+// thread, timed afresh for every benchmark so that a shared machine's load
+// weighs on both sides of the ratio alike.
 double lincomb_seconds() {
-  static const double seconds = [] {
-    lumora_bench::ThreadLimit limit(1);
-    const auto& points = context().eip4844_prover.commit_key.g1s;
-    const std::vector<blst_fr> scalars = lumora_bench::random_scalars(4096, 3);
-    std::vector<double> runs;
-    for (int i = 0; i < 15; ++i) {
-      const auto start = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(lumora_bls12_381::lincomb::g1_lincomb(points, scalars));
-      runs.push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
-    return runs[runs.size() / 2];
-  }();
-  return seconds;
+  lumora_bench::ThreadLimit limit(1);
+  const auto& points = context().eip4844_prover.commit_key.g1s;
+  static const std::vector<blst_fr> scalars = lumora_bench::random_scalars(4096, 3);
+  std::vector<double> runs;
+  for (int i = 0; i < 7; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(lumora_bls12_381::lincomb::g1_lincomb(points, scalars));
+    runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+  return runs[runs.size() / 2];
 }
 
 // Runs `body` once per iteration on `state.range(0)` threads and reports the
@@ -79,7 +78,6 @@ double lincomb_seconds() {
 template <class Body>
 void run(benchmark::State& state, size_t blobs_per_call, Body body) {
   const double yardstick = lincomb_seconds();
-  triples();  // inputs built outside the thread limit
   lumora_bench::ThreadLimit limit(static_cast<size_t>(state.range(0)));
   double seconds = 0;
   for (auto _ : state) {
@@ -97,9 +95,18 @@ void run(benchmark::State& state, size_t blobs_per_call, Body body) {
   }
 }
 
+// The single-blob operations cycle through the blobs, as a node meets them,
+// rather than finding one blob in cache every time.
+const Triple& next_triple(size_t& i) { return triples()[i++ % kMaxBlobs]; }
+
+lumora::SerializedScalar z_point() {
+  return lumora_serialization::serialize_scalar(lumora_bench::random_scalars(1, 9)[0]);
+}
+
 void BM_ComputeBlobKzgProof(benchmark::State& state) {
-  const Triple& t = triples()[0];
+  size_t i = 0;
   run(state, 1, [&] {
+    const Triple& t = next_triple(i);
     auto proof = context().compute_blob_kzg_proof(blob(t), t.commitment);
     benchmark::DoNotOptimize(proof);
     return proof.has_value();
@@ -107,28 +114,36 @@ void BM_ComputeBlobKzgProof(benchmark::State& state) {
 }
 
 void BM_ComputeKzgProof(benchmark::State& state) {
-  const Triple& t = triples()[0];
-  const auto z = lumora_serialization::serialize_scalar(lumora_bench::random_scalars(1, 9)[0]);
+  const auto z = z_point();
+  size_t i = 0;
   run(state, 1, [&] {
-    auto opened = context().compute_kzg_proof(blob(t), z);
+    auto opened = context().compute_kzg_proof(blob(next_triple(i)), z);
     benchmark::DoNotOptimize(opened);
     return opened.has_value();
   });
 }
 
 void BM_VerifyKzgProof(benchmark::State& state) {
-  const Triple& t = triples()[0];
-  const auto z = lumora_serialization::serialize_scalar(lumora_bench::random_scalars(1, 9)[0]);
-  const auto opened = context().compute_kzg_proof(blob(t), z).value();
+  const auto z = z_point();
+  std::vector<std::pair<lumora::KZGProof, lumora::SerializedScalar>> openings;
+  for (const Triple& t : triples())
+    openings.push_back(context().compute_kzg_proof(blob(t), z).value());
+  size_t i = 0;
   run(state, 1, [&] {
-    return context().verify_kzg_proof(t.commitment, z, opened.second, opened.first).has_value();
+    const size_t k = i % kMaxBlobs;
+    const Triple& t = next_triple(i);
+    return context()
+        .verify_kzg_proof(t.commitment, z, openings[k].second, openings[k].first)
+        .has_value();
   });
 }
 
 void BM_VerifyBlobKzgProof(benchmark::State& state) {
-  const Triple& t = triples()[0];
-  run(state, 1,
-      [&] { return context().verify_blob_kzg_proof(blob(t), t.commitment, t.proof).has_value(); });
+  size_t i = 0;
+  run(state, 1, [&] {
+    const Triple& t = next_triple(i);
+    return context().verify_blob_kzg_proof(blob(t), t.commitment, t.proof).has_value();
+  });
 }
 
 void BM_VerifyBlobKzgProofBatch(benchmark::State& state) {
@@ -144,6 +159,28 @@ void BM_VerifyBlobKzgProofBatch(benchmark::State& state) {
   run(state, n, [&] {
     return context().verify_blob_kzg_proof_batch(blobs, commitments, proofs).has_value();
   });
+}
+
+const std::vector<blst_fr>& blob_values() {
+  static const std::vector<blst_fr> values = lumora_bench::random_scalars(4096, 11);
+  return values;
+}
+
+// The verifiers' value of a blob polynomial at the challenge.
+void BM_InverseFftThenHorner(benchmark::State& state) {
+  lumora_bench::ThreadLimit limit(1);
+  const auto& domain = context().eip4844_verifier.domain;
+  const blst_fr z = lumora_bench::random_scalars(1, 12)[0];
+  for (auto _ : state) {
+    const std::vector<blst_fr> coefficients =
+        eip4844::blob_scalar_to_polynomial(domain, blob_values());
+    blst_fr y{};
+    for (size_t i = coefficients.size(); i-- > 0;) {
+      blst_fr_mul(&y, &y, &z);
+      blst_fr_add(&y, &y, &coefficients[i]);
+    }
+    benchmark::DoNotOptimize(y);
+  }
 }
 
 int all_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
@@ -168,5 +205,7 @@ BENCHMARK(BM_ComputeKzgProof)->Apply(thread_counts);
 BENCHMARK(BM_VerifyKzgProof)->Apply(thread_counts);
 BENCHMARK(BM_VerifyBlobKzgProof)->Apply(thread_counts);
 BENCHMARK(BM_VerifyBlobKzgProofBatch)->Apply(batch_sizes);
+
+BENCHMARK(BM_InverseFftThenHorner)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
 // The EIP-4844 helpers shared by the single and batch blob operations: blob
-// evaluations to monomial coefficients, the per-blob Fiat-Shamir challenge
-// and the random powers that fold a batch into one pairing check.
+// evaluations to monomial coefficients, the per-blob Fiat-Shamir challenge and the random powers that fold a batch into
+// one pairing check.
 
 #include <blst.h>
 
@@ -20,7 +20,9 @@ using lumora_serialization::Bytes48Ref;
 
 inline constexpr char FIAT_SHAMIR_PROTOCOL_DOMAIN[] = "FSBLOBVERIFY_V1_";
 inline constexpr char RANDOM_CHALLENGE_KZG_BATCH_DOMAIN[] = "RCKZGBATCH___V1_";
-inline constexpr size_t DOMAIN_SEPARATOR_SIZE = 16;
+inline constexpr size_t DOMAIN_SEPARATOR_SIZE = 16;  // the text without its terminator
+static_assert(sizeof(FIAT_SHAMIR_PROTOCOL_DOMAIN) == DOMAIN_SEPARATOR_SIZE + 1 &&
+              sizeof(RANDOM_CHALLENGE_KZG_BATCH_DOMAIN) == DOMAIN_SEPARATOR_SIZE + 1);
 
 // 16 + 16 + 131072 + 48 bytes.
 inline constexpr size_t CHALLENGE_TRANSCRIPT_SIZE = 2 * DOMAIN_SEPARATOR_SIZE +
@@ -40,14 +42,6 @@ static_assert(BATCH_TRANSCRIPT_ENTRY_SIZE == 160 && BATCH_TRANSCRIPT_HEADER_SIZE
 // order. The caller's elements are left untouched.
 std::vector<blst_fr> blob_scalar_to_polynomial(const lumora_polynomial::Domain& domain,
                                                std::span<const blst_fr> blob_scalars);
-
-// p(z) for the same polynomial, computed from the values without the inverse
-// FFT: the barycentric formula p(z) = (z^n - 1)/n * sum_i f_i w^i / (z - w^i)
-// with one field inversion, or the stored value when z is a root of the domain.
-// Equal to Horner's rule on blob_scalar_to_polynomial's coefficients, at a
-// third of the cost. `blob_scalars` must hold domain.size() elements.
-blst_fr evaluate_blob_polynomial(const lumora_polynomial::Domain& domain,
-                                 std::span<const blst_fr> blob_scalars, const blst_fr& z);
 
 // The evaluation point of a blob proof: SHA-256 over the separator, the
 // degree bound 4096 as 16 big-endian bytes, the blob and the commitment (the

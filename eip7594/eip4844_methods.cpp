@@ -41,6 +41,18 @@ KZGProof compress(const blst_p1_affine& point) {
   return out;
 }
 
+// p(z) by Horner's rule over the blob polynomial's monomial coefficients.
+blst_fr blob_value_at(const lumora_polynomial::Domain& domain, std::span<const blst_fr> scalars,
+                      const blst_fr& z) {
+  const std::vector<blst_fr> coefficients = eip4844::blob_scalar_to_polynomial(domain, scalars);
+  blst_fr y = lumora_bls12_381::fr_zero();
+  for (size_t i = coefficients.size(); i-- > 0;) {
+    blst_fr_mul(&y, &y, &z);
+    blst_fr_add(&y, &y, &coefficients[i]);
+  }
+  return y;
+}
+
 // What went wrong with one triple of a batch, item by item.
 struct TripleFailures {
   std::optional<lumora_serialization::errors::Error> blob;
@@ -128,7 +140,7 @@ LumoraResult<void> DASContext::verify_blob_kzg_proof(BlobRef blob, Bytes48Ref co
   if (!decoded_proof) return eip4844_failure(decoded_proof.error());
 
   const blst_fr z = eip4844::compute_fiat_shamir_challenge(blob, commitment);
-  const blst_fr y = eip4844::evaluate_blob_polynomial(eip4844_verifier.domain, *scalars, z);
+  const blst_fr y = blob_value_at(eip4844_verifier.domain, *scalars, z);
 
   return wrap_verdict(eip4844_verifier.verify_kzg_proof(*decoded_commitment, z, y, *decoded_proof));
 }
@@ -161,7 +173,7 @@ LumoraResult<void> DASContext::verify_blob_kzg_proof_batch(
           auto scalars = lumora_serialization::deserialize_blob_to_scalars(blobs[i]);
           if (scalars) {
             zs[i] = eip4844::compute_fiat_shamir_challenge(blobs[i], commitments[i]);
-            ys[i] = eip4844::evaluate_blob_polynomial(domain, *scalars, zs[i]);
+            ys[i] = blob_value_at(domain, *scalars, zs[i]);
           } else {
             failures[i].blob = std::move(scalars).error();
           }

@@ -406,42 +406,6 @@ TEST(EIP4844Proofs, ZeroBlobOpensToIdentityEverywhere) {
 
 // The verifiers evaluate from the values directly; the result must be what
 // Horner's rule gives on the inverse-FFT coefficients, at every kind of point.
-TEST(EIP4844Evaluation, MatchesHornerOnTheCoefficients) {
-  const lumora_polynomial::Domain& domain = context().eip4844_verifier.domain;
-  std::vector<blst_fr> values(domain.size());
-  const Bytes blob = random_blob(7);
-  for (size_t k = 0; k < values.size(); ++k) {
-    values[k] = lumora_serialization::deserialize_scalar(bytes32(element(blob, k))).value();
-  }
-  const std::vector<blst_fr> coefficients = eip4844::blob_scalar_to_polynomial(domain, values);
-
-  std::vector<std::pair<std::string, blst_fr>> points = {
-      {"zero", lumora_bls12_381::fr_zero()},
-      {"minus one (a root)", lumora_bls12_381::fr_neg(lumora_bls12_381::fr_one())},
-      {"root 1", domain.roots[1]},
-      {"root 4095", domain.roots[4095]},
-      {"8192nd root of unity, not in the domain",
-       [] {
-         const lumora_polynomial::Domain twice(8192);
-         return twice.roots[1];
-       }()},
-      {"challenge",
-       eip4844::compute_fiat_shamir_challenge(blob_ref(blob), bytes48(triple(1).commitment))},
-  };
-  for (uint64_t v : {2u, 12345u})
-    points.emplace_back(std::to_string(v), lumora_bls12_381::fr_from_u64(v));
-
-  for (const auto& [name, z] : points) {
-    blst_fr horner = lumora_bls12_381::fr_zero();
-    for (size_t i = coefficients.size(); i-- > 0;) {
-      horner = lumora_bls12_381::fr_add(lumora_bls12_381::fr_mul(horner, z), coefficients[i]);
-    }
-    EXPECT_EQ(hex(to_bytes(eip4844::evaluate_blob_polynomial(domain, values, z))),
-              hex(to_bytes(horner)))
-        << name;
-  }
-}
-
 TEST(EIP4844Transcripts, ChallengeOfTheZeroBlob) {
   Bytes transcript;
   append(transcript, "FSBLOBVERIFY_V1_");
