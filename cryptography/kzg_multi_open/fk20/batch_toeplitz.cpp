@@ -58,14 +58,11 @@ std::vector<blst_p1> BatchToeplitzMatrixVecMul::sum_matrix_vector_mul(
   lumora::assert_eq(matrices.size(), num_vectors,
                     "expected the number of matrices to be the same as the number of vectors");
 
-  // C_i = FFT_2m(first column of the circulant embedding of T_i) / 2m: the
-  // inverse transform's scaling, moved onto the scalars.
-  const blst_fr& inv_2m = circulant_domain.domain_size_inv;
+  // C_i = FFT_2m(first column of the circulant embedding of T_i).
   std::vector<std::vector<blst_fr>> spectra(matrices.size());
   tbb::parallel_for(size_t{0}, matrices.size(), [&](size_t i) {
     CirculantMatrix circulant = CirculantMatrix::from_toeplitz(std::move(matrices[i]));
     spectra[i] = circulant_domain.fft_scalars(std::move(circulant.first_column));
-    for (blst_fr& c : spectra[i]) blst_fr_mul(&c, &c, &inv_2m);
   });
 
   // Y_j = sum_i C_i[j] * X_i[j].
@@ -75,12 +72,8 @@ std::vector<blst_p1> BatchToeplitzMatrixVecMul::sum_matrix_vector_mul(
   tbb::parallel_for(size_t{0}, frequencies,
                     [&](size_t j) { y[j] = fixed_base_msms[j].msm(std::move(columns[j])); });
 
-  // y[a] = sum_j Y_j w^(-aj) for a < m: the inverse transform, already scaled.
-  y.resize(circulant_domain.size(), blst_p1{});
-  lumora_polynomial::fft_inplace(circulant_domain.omegas_inv,
-                                 circulant_domain.twiddle_factors_inv_bo, std::span<blst_p1>(y));
-  y.resize(vector_len);
-  return y;
+  // y[a] = (1/2m) sum_j Y_j w^(-aj) for a < m: only the kept points are scaled.
+  return circulant_domain.ifft_g1_truncated(std::move(y), vector_len);
 }
 
 }  // namespace lumora_multi_open

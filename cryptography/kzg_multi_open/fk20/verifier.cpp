@@ -201,40 +201,29 @@ lumora::Result<void, FK20VerifierError> FK20Verifier::verify_multi_opening(
   LUMORA_EXPECT(c.has_value(),
                 "number of row_commitments and number of weights should be the same");
 
-  // sum r^i I_i(X). Interpolation is linear in the values, so the openings of
-  // one coset are combined first and each coset is interpolated once:
-  // I_k(X) = q(X / h_k) where q interpolates the values over <mu>.
+  // sum r^i I_i(X), where I_i(X) = q(X / h_k) and q interpolates the cell's
+  // values over <mu>.
   const uint64_t coset_size = verification_key.coset_size;
-  const size_t num_cosets = coset_shifts.size();
-  std::vector<blst_fr> combined(num_cosets * coset_size, blst_fr{});
-  std::vector<bool> coset_used(num_cosets, false);
-  for (size_t i = 0; i < n; ++i) {
-    const uint64_t k = cell_indices[i];
-    check_index(k, num_cosets);
-    lumora::assert_eq(cosets[i].size(), coset_size);
-    coset_used[k] = true;
-    blst_fr* sum = &combined[k * coset_size];
-    for (size_t t = 0; t < coset_size; ++t) {
-      const blst_fr term = fr_mul(cosets[i][t], r_powers[i]);
-      blst_fr_add(&sum[t], &sum[t], &term);
-    }
-  }
   std::vector<blst_fr> polynomial;
   std::vector<blst_fr> buffer;
-  for (size_t k = 0; k < num_cosets; ++k) {
-    if (!coset_used[k]) continue;
-    const auto first = combined.begin() + static_cast<ptrdiff_t>(k * coset_size);
-    buffer.assign(first, first + static_cast<ptrdiff_t>(coset_size));
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t k = cell_indices[i];
+    check_index(k, coset_shifts_and_inverses.size());
+    lumora::assert_eq(cosets[i].size(), coset_size);
+    buffer.assign(cosets[i].begin(), cosets[i].end());
     reverse_bit_order(buffer);
     buffer = coset_domain.ifft_scalars(std::move(buffer));
-    if (polynomial.size() < buffer.size()) polynomial.resize(buffer.size(), blst_fr{});
-    // q_j * h_k^-j: coefficients of I_k(X) = q(X / h_k)
+    // q_j * h_k^-j: coefficients of I_i(X) = q(X / h_k), then weighted by r^i.
     const blst_fr& shift_inv = coset_shifts_and_inverses[k].second;
     blst_fr power = fr_one();
-    for (size_t j = 0; j < buffer.size(); ++j) {
-      const blst_fr term = fr_mul(buffer[j], power);
-      blst_fr_add(&polynomial[j], &polynomial[j], &term);
+    for (blst_fr& coefficient : buffer) {
+      coefficient = fr_mul(coefficient, power);
       power = fr_mul(power, shift_inv);
+    }
+    for (blst_fr& coefficient : buffer) coefficient = fr_mul(coefficient, r_powers[i]);
+    if (polynomial.size() < buffer.size()) polynomial.resize(buffer.size(), blst_fr{});
+    for (size_t j = 0; j < buffer.size(); ++j) {
+      blst_fr_add(&polynomial[j], &polynomial[j], &buffer[j]);
     }
   }
   const blst_p1 interpolation = verification_key.commit(polynomial);
