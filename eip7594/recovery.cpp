@@ -42,8 +42,8 @@ LumoraResult<void> validate_recovery_inputs(std::span<const uint64_t> cell_indic
   }
   CellSet seen;
   for (const uint64_t index : cell_indices) {
-    if (seen.test(index)) return Err(recovery_error(re::CellIndicesNotUnique{}));
-    seen.set(index);
+    if (seen[index]) return Err(recovery_error(re::CellIndicesNotUnique{}));
+    seen[index] = true;
   }
   if (num_cells < MIN_CELLS_NEEDED) {
     return Err(recovery_error(re::NotEnoughCellsToReconstruct{num_cells, MIN_CELLS_NEEDED}));
@@ -59,12 +59,12 @@ std::vector<uint64_t> missing_blocks(std::span<const uint64_t> received_blocks) 
   for (const uint64_t block : received_blocks) {
     LUMORA_EXPECT(block < CELLS_PER_EXT_BLOB,
                   "infallible: block indices come from checked cell indices");
-    received.set(block);
+    received[block] = true;
   }
   std::vector<uint64_t> missing;
   missing.reserve(CELLS_PER_EXT_BLOB - received.count());
   for (uint64_t block = 0; block < CELLS_PER_EXT_BLOB; ++block) {
-    if (!received.test(block)) missing.push_back(block);
+    if (!received[block]) missing.push_back(block);
   }
   return missing;
 }
