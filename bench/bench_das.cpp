@@ -6,19 +6,20 @@
 // Context creation reports the heap and resident memory the context adds.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <tbb/info.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "bench/bench_common.hpp"
 #include "cryptography/bls12_381/lincomb.hpp"
@@ -28,7 +29,6 @@ namespace {
 
 using lumora::DASContext;
 using lumora_serialization::BYTES_PER_BLOB;
-using lumora_serialization::BYTES_PER_CELL;
 using lumora_serialization::CELLS_PER_EXT_BLOB;
 using Clock = std::chrono::steady_clock;
 
@@ -131,30 +131,38 @@ void run_against(benchmark::State& state, const std::string& reference_name, Bod
   state.counters["x_" + reference_name] = total / reference_total;
 }
 
-long resident_kib() {
+// Resident and heap bytes in use, where the platform tells; 0 elsewhere.
+double resident_mib() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
   }
   return 0;
 }
 
+double heap_mib() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+  return static_cast<double>(mallinfo2().uordblks) / (1 << 20);
+#else
+  return 0;
+#endif
+}
+
 void BM_ContextNew(benchmark::State& state, bool use_precomp) {
-  lincomb_seconds();
-  double heap_mib = 0;
-  double rss_mib = 0;
+  double heap_added = 0;
+  double rss_added = 0;
   run_timed(state, [&](benchmark::State&) {
-    malloc_trim(0);
-    const size_t heap_before = mallinfo2().uordblks;
-    const long rss_before = resident_kib();
+    const double heap_before = heap_mib();
+    const double rss_before = resident_mib();
     auto ctx = std::make_unique<DASContext>(use_precomp);
-    heap_mib = static_cast<double>(mallinfo2().uordblks - heap_before) / (1 << 20);
-    rss_mib = static_cast<double>(resident_kib() - rss_before) / 1024;
+    heap_added = heap_mib() - heap_before;
+    rss_added = resident_mib() - rss_before;
     benchmark::DoNotOptimize(ctx.get());
   });
-  state.counters["heap_MiB"] = heap_mib;
-  state.counters["rss_MiB"] = rss_mib;
+  state.counters["heap_MiB"] = heap_added;
+  state.counters["rss_MiB"] = rss_added;
 }
 
 void BM_BlobToKZGCommitment(benchmark::State& state) {
