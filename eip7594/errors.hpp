@@ -40,6 +40,8 @@ struct InvalidCommitmentIndex {
   bool operator==(const InvalidCommitmentIndex&) const = default;
 };
 
+// Not FK20's type: a failed pairing check is Verifier(FK20(InvalidProof)),
+// and sharing the type would let it be stored here without its wrapper.
 struct InvalidProof {
   static constexpr std::string_view debug_name = "InvalidProof";
   bool operator==(const InvalidProof&) const = default;
@@ -64,15 +66,8 @@ struct FK20 {
   bool operator==(const FK20&) const = default;
 };
 
-struct PolynomialHasInvalidLength {
-  static constexpr std::string_view debug_name = "PolynomialHasInvalidLength";
-  uint64_t num_coefficients;
-  uint64_t expected_num_coefficients;
-  auto debug_fields() const {
-    return std::tuple(LUMORA_FIELD(num_coefficients), LUMORA_FIELD(expected_num_coefficients));
-  }
-  bool operator==(const PolynomialHasInvalidLength&) const = default;
-};
+using PolynomialHasInvalidLength =
+    lumora_erasure_codes::reed_solomon_error::PolynomialHasInvalidLength;
 
 }  // namespace verifier_error
 
@@ -115,15 +110,7 @@ struct TooManyCellsReceived {
   bool operator==(const TooManyCellsReceived&) const = default;
 };
 
-struct CellIndexOutOfRange {
-  static constexpr std::string_view debug_name = "CellIndexOutOfRange";
-  uint64_t cell_index;
-  uint64_t max_number_of_cells;
-  auto debug_fields() const {
-    return std::tuple(LUMORA_FIELD(cell_index), LUMORA_FIELD(max_number_of_cells));
-  }
-  bool operator==(const CellIndexOutOfRange&) const = default;
-};
+using CellIndexOutOfRange = verifier_error::CellIndexOutOfRange;
 
 struct CellIndicesNotUnique {
   static constexpr std::string_view debug_name = "CellIndicesNotUnique";

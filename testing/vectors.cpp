@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <string_view>
 
 namespace lumora_testing {
@@ -44,50 +45,42 @@ std::vector<VectorCase> load_suite(const std::string& suite) {
   return cases;
 }
 
-namespace {
-int nibble(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-}  // namespace
-
-std::optional<std::vector<uint8_t>> hex_to_bytes(const std::string& text) {
-  std::string_view s(text);
-  if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s.remove_prefix(2);
-  if (s.size() % 2 != 0) return std::nullopt;
-  std::vector<uint8_t> out(s.size() / 2);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const int hi = nibble(s[2 * i]);
-    const int lo = nibble(s[2 * i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out[i] = static_cast<uint8_t>(hi << 4 | lo);
-  }
-  return out;
-}
-
-std::vector<uint8_t> bytes_of(const YAML::Node& node) {
+Bytes bytes_of(const YAML::Node& node) {
   auto bytes = hex_to_bytes(node.as<std::string>());
   EXPECT_TRUE(bytes.has_value()) << "malformed hex in vector";
-  return bytes.value_or(std::vector<uint8_t>{});
+  return bytes.value_or(Bytes{});
 }
 
-std::vector<std::vector<uint8_t>> bytes_list_of(const YAML::Node& node) {
-  std::vector<std::vector<uint8_t>> out;
+std::vector<Bytes> bytes_list_of(const YAML::Node& node) {
+  std::vector<Bytes> out;
   for (const auto& item : node) out.push_back(bytes_of(item));
   return out;
 }
 
-std::string to_hex(const uint8_t* data, size_t len) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out = "0x";
-  out.reserve(2 + 2 * len);
-  for (size_t i = 0; i < len; ++i) {
-    out += digits[data[i] >> 4];
-    out += digits[data[i] & 15];
+std::vector<uint64_t> indices_of(const YAML::Node& node) {
+  std::vector<uint64_t> indices;
+  for (const auto& index : node) indices.push_back(index.as<uint64_t>());
+  return indices;
+}
+
+void run_suite(const std::string& suite, const std::function<Ran(const VectorCase&)>& run,
+               std::string_view note) {
+  SCOPED_TRACE(suite);
+  const std::vector<VectorCase> cases = load_suite(suite);
+  size_t called = 0;
+  size_t rejected = 0;
+  for (const VectorCase& c : cases) {
+    if (run(c) == Ran::Called) {
+      ++called;
+    } else {
+      EXPECT_TRUE(c.output.IsNull()) << c.name << ": a wrongly sized input must be rejected";
+      ++rejected;
+    }
   }
-  return out;
+  std::cout << suite << ": " << called << " cases run, " << rejected << " rejected by size" << note
+            << "\n";
+  EXPECT_GT(called, 0u) << suite;
+  EXPECT_EQ(called + rejected, cases.size()) << suite;
 }
 
 }  // namespace lumora_testing

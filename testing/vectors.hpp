@@ -10,9 +10,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "testing/bytes.hpp"
 
 namespace lumora_testing {
 
@@ -31,12 +35,34 @@ bool vectors_available();
 // Every case of one suite, sorted by name. Fails the test if the suite is empty.
 std::vector<VectorCase> load_suite(const std::string& suite);
 
-// "0x..." to bytes; nothing when the text is not valid hex.
-std::optional<std::vector<uint8_t>> hex_to_bytes(const std::string& text);
-std::vector<uint8_t> bytes_of(const YAML::Node& node);
-std::vector<std::vector<uint8_t>> bytes_list_of(const YAML::Node& node);
+// Items of a case: hex strings (malformed hex fails the test) and indices.
+Bytes bytes_of(const YAML::Node& node);
+std::vector<Bytes> bytes_list_of(const YAML::Node& node);
+std::vector<uint64_t> indices_of(const YAML::Node& node);
 
-std::string to_hex(const uint8_t* data, size_t len);
+// How a case ended: called and checked against its output, or rejected by
+// the size check before any call (see all_sized), which its output must
+// expect by being null.
+enum class Ran { Called, RejectedBySize };
+
+// One suite of a runner: its directory and how one case runs on a Context.
+template <class Context>
+struct Suite {
+  const char* name;
+  Ran (*run)(Context ctx, const VectorCase& c);
+};
+
+// Runs every case of one suite, prints how many were called and rejected
+// (`note` ends the line) and expects at least one call.
+void run_suite(const std::string& suite, const std::function<Ran(const VectorCase&)>& run,
+               std::string_view note = {});
+
+template <class Context>
+void run_suite(const Suite<Context>& suite, std::type_identity_t<Context> ctx,
+               std::string_view note = {}) {
+  const auto run = [&](const VectorCase& c) { return suite.run(ctx, c); };
+  run_suite(suite.name, run, note);
+}
 
 }  // namespace lumora_testing
 

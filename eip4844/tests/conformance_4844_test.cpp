@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -14,28 +13,19 @@
 
 namespace {
 
+using eip4844_testing::blob_ref;
 using eip4844_testing::Bytes;
+using eip4844_testing::bytes32;
+using eip4844_testing::bytes48;
 using eip4844_testing::INVALID_PROOF;
 using eip4844_testing::outcome;
 using lumora_serialization::BYTES_PER_BLOB;
+using lumora_testing::all_sized;
 using lumora_testing::bytes_list_of;
 using lumora_testing::bytes_of;
+using lumora_testing::fixed_views;
+using lumora_testing::Ran;
 using lumora_testing::VectorCase;
-
-enum class Ran { Called, RejectedBySize };
-
-bool all_sized(const std::vector<Bytes>& items, size_t size) {
-  for (const Bytes& item : items) {
-    if (item.size() != size) return false;
-  }
-  return true;
-}
-
-std::vector<lumora::Bytes48Ref> refs48(const std::vector<Bytes>& items) {
-  std::vector<lumora::Bytes48Ref> refs;
-  for (const Bytes& item : items) refs.emplace_back(item.data(), 48);
-  return refs;
-}
 
 // A null output must be an input error, never Ok nor the verdict false.
 template <class T>
@@ -55,8 +45,7 @@ Ran run_compute_kzg_proof(const lumora::DASContext& ctx, const VectorCase& c) {
   const Bytes blob = bytes_of(c.input["blob"]);
   const Bytes z = bytes_of(c.input["z"]);
   if (blob.size() != BYTES_PER_BLOB || z.size() != 32) return Ran::RejectedBySize;
-  const auto result = ctx.compute_kzg_proof(lumora::BlobRef(blob.data(), BYTES_PER_BLOB),
-                                            lumora::Bytes32Ref(z.data(), 32));
+  const auto result = ctx.compute_kzg_proof(blob_ref(blob), bytes32(z));
   if (c.output.IsNull()) {
     expect_rejected(c, result);
   } else if (result) {
@@ -73,8 +62,7 @@ Ran run_compute_blob_kzg_proof(const lumora::DASContext& ctx, const VectorCase& 
   const Bytes blob = bytes_of(c.input["blob"]);
   const Bytes commitment = bytes_of(c.input["commitment"]);
   if (blob.size() != BYTES_PER_BLOB || commitment.size() != 48) return Ran::RejectedBySize;
-  const auto result = ctx.compute_blob_kzg_proof(lumora::BlobRef(blob.data(), BYTES_PER_BLOB),
-                                                 lumora::Bytes48Ref(commitment.data(), 48));
+  const auto result = ctx.compute_blob_kzg_proof(blob_ref(blob), bytes48(commitment));
   if (c.output.IsNull()) {
     expect_rejected(c, result);
   } else if (result) {
@@ -93,9 +81,8 @@ Ran run_verify_kzg_proof(const lumora::DASContext& ctx, const VectorCase& c) {
   if (commitment.size() != 48 || z.size() != 32 || y.size() != 32 || proof.size() != 48) {
     return Ran::RejectedBySize;
   }
-  expect_verdict(c, ctx.verify_kzg_proof(
-                        lumora::Bytes48Ref(commitment.data(), 48), lumora::Bytes32Ref(z.data(), 32),
-                        lumora::Bytes32Ref(y.data(), 32), lumora::Bytes48Ref(proof.data(), 48)));
+  expect_verdict(c,
+                 ctx.verify_kzg_proof(bytes48(commitment), bytes32(z), bytes32(y), bytes48(proof)));
   return Ran::Called;
 }
 
@@ -106,9 +93,7 @@ Ran run_verify_blob_kzg_proof(const lumora::DASContext& ctx, const VectorCase& c
   if (blob.size() != BYTES_PER_BLOB || commitment.size() != 48 || proof.size() != 48) {
     return Ran::RejectedBySize;
   }
-  expect_verdict(c, ctx.verify_blob_kzg_proof(lumora::BlobRef(blob.data(), BYTES_PER_BLOB),
-                                              lumora::Bytes48Ref(commitment.data(), 48),
-                                              lumora::Bytes48Ref(proof.data(), 48)));
+  expect_verdict(c, ctx.verify_blob_kzg_proof(blob_ref(blob), bytes48(commitment), bytes48(proof)));
   return Ran::Called;
 }
 
@@ -119,19 +104,13 @@ Ran run_verify_blob_kzg_proof_batch(const lumora::DASContext& ctx, const VectorC
   if (!all_sized(blobs, BYTES_PER_BLOB) || !all_sized(commitments, 48) || !all_sized(proofs, 48)) {
     return Ran::RejectedBySize;
   }
-  std::vector<lumora::BlobRef> blob_refs;
-  for (const Bytes& blob : blobs) blob_refs.emplace_back(blob.data(), BYTES_PER_BLOB);
-  expect_verdict(c,
-                 ctx.verify_blob_kzg_proof_batch(blob_refs, refs48(commitments), refs48(proofs)));
+  expect_verdict(
+      c, ctx.verify_blob_kzg_proof_batch(fixed_views<BYTES_PER_BLOB>(blobs),
+                                         fixed_views<48>(commitments), fixed_views<48>(proofs)));
   return Ran::Called;
 }
 
-using Runner = Ran (*)(const lumora::DASContext&, const VectorCase&);
-
-struct Suite {
-  const char* name;
-  Runner run;
-};
+using Suite = lumora_testing::Suite<const lumora::DASContext&>;
 
 // blob_to_kzg_commitment belongs to the cell operations' runner.
 const Suite SUITES[] = {
@@ -146,22 +125,7 @@ class Conformance4844 : public testing::TestWithParam<Suite> {};
 
 TEST_P(Conformance4844, EveryCase) {
   LUMORA_REQUIRE_VECTORS();
-  const Suite& suite = GetParam();
-  const lumora::DASContext& ctx = eip4844_testing::context();
-  const std::vector<VectorCase> cases = lumora_testing::load_suite(suite.name);
-  size_t called = 0;
-  size_t rejected = 0;
-  for (const VectorCase& c : cases) {
-    if (suite.run(ctx, c) == Ran::Called) {
-      ++called;
-    } else {
-      EXPECT_TRUE(c.output.IsNull()) << c.name << ": a wrongly sized input must be rejected";
-      ++rejected;
-    }
-  }
-  std::cout << suite.name << ": " << called << " cases run, " << rejected << " rejected by size\n";
-  EXPECT_GT(called, 0u);
-  EXPECT_EQ(called + rejected, cases.size());
+  lumora_testing::run_suite(GetParam(), eip4844_testing::context());
 }
 
 INSTANTIATE_TEST_SUITE_P(Suites, Conformance4844, testing::ValuesIn(SUITES),

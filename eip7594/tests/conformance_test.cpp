@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -15,35 +14,19 @@
 
 namespace {
 
-using lumora::Bytes48Ref;
-using lumora::CellRef;
 using lumora_das_testing::outcome;
+using lumora_serialization::BYTES_PER_BLOB;
+using lumora_serialization::BYTES_PER_CELL;
+using lumora_testing::all_sized;
+using lumora_testing::Bytes;
 using lumora_testing::bytes_list_of;
 using lumora_testing::bytes_of;
+using lumora_testing::fixed_views;
+using lumora_testing::indices_of;
+using lumora_testing::Ran;
 using lumora_testing::VectorCase;
-using Bytes = std::vector<uint8_t>;
 
 const std::string INVALID_PROOF = "Verifier(FK20(InvalidProof))";
-
-bool all_sized(const std::vector<Bytes>& items, size_t size) {
-  for (const Bytes& item : items) {
-    if (item.size() != size) return false;
-  }
-  return true;
-}
-
-std::vector<Bytes48Ref> refs48(const std::vector<Bytes>& items) {
-  std::vector<Bytes48Ref> refs;
-  for (const Bytes& item : items) refs.emplace_back(item.data(), 48);
-  return refs;
-}
-
-std::vector<CellRef> cell_refs(const std::vector<Bytes>& items) {
-  std::vector<CellRef> refs;
-  for (const Bytes& item : items)
-    refs.emplace_back(item.data(), lumora_serialization::BYTES_PER_CELL);
-  return refs;
-}
 
 std::vector<Bytes> to_bytes(const lumora::Cells& cells) {
   return lumora_das_testing::cell_bytes(cells);
@@ -52,10 +35,6 @@ std::vector<Bytes> to_bytes(const lumora::Cells& cells) {
 std::vector<Bytes> to_bytes(const lumora::KZGProofs& proofs) {
   return lumora_das_testing::proof_bytes(proofs);
 }
-
-// How a case ended: compared against its expected output, or rejected by
-// the size check before any call.
-enum class Ran { Called, RejectedBySize };
 
 // Expects the result to match the case's output: null means any error.
 template <class T, class Compare>
@@ -70,8 +49,8 @@ void expect_output(const VectorCase& c, const lumora::LumoraResult<T>& result, C
 
 Ran run_blob_to_kzg_commitment(const lumora::DASContext& ctx, const VectorCase& c) {
   const Bytes blob = bytes_of(c.input["blob"]);
-  if (blob.size() != lumora_serialization::BYTES_PER_BLOB) return Ran::RejectedBySize;
-  const auto result = ctx.blob_to_kzg_commitment(lumora::BlobRef(blob.data(), blob.size()));
+  if (blob.size() != BYTES_PER_BLOB) return Ran::RejectedBySize;
+  const auto result = ctx.blob_to_kzg_commitment(lumora_das_testing::blob_ref(blob));
   expect_output(c, result, [&](const lumora::KZGCommitment& commitment) {
     EXPECT_EQ(Bytes(commitment.begin(), commitment.end()), bytes_of(c.output)) << c.name;
   });
@@ -80,8 +59,8 @@ Ran run_blob_to_kzg_commitment(const lumora::DASContext& ctx, const VectorCase& 
 
 Ran run_compute_cells(const lumora::DASContext& ctx, const VectorCase& c) {
   const Bytes blob = bytes_of(c.input["blob"]);
-  if (blob.size() != lumora_serialization::BYTES_PER_BLOB) return Ran::RejectedBySize;
-  const auto result = ctx.compute_cells(lumora::BlobRef(blob.data(), blob.size()));
+  if (blob.size() != BYTES_PER_BLOB) return Ran::RejectedBySize;
+  const auto result = ctx.compute_cells(lumora_das_testing::blob_ref(blob));
   expect_output(c, result, [&](const lumora::Cells& cells) {
     EXPECT_EQ(to_bytes(cells), bytes_list_of(c.output)) << c.name;
   });
@@ -90,8 +69,8 @@ Ran run_compute_cells(const lumora::DASContext& ctx, const VectorCase& c) {
 
 Ran run_compute_cells_and_kzg_proofs(const lumora::DASContext& ctx, const VectorCase& c) {
   const Bytes blob = bytes_of(c.input["blob"]);
-  if (blob.size() != lumora_serialization::BYTES_PER_BLOB) return Ran::RejectedBySize;
-  const auto result = ctx.compute_cells_and_kzg_proofs(lumora::BlobRef(blob.data(), blob.size()));
+  if (blob.size() != BYTES_PER_BLOB) return Ran::RejectedBySize;
+  const auto result = ctx.compute_cells_and_kzg_proofs(lumora_das_testing::blob_ref(blob));
   expect_output(c, result, [&](const lumora::CellsAndProofs& out) {
     EXPECT_EQ(to_bytes(out.cells), bytes_list_of(c.output[0])) << c.name;
     EXPECT_EQ(to_bytes(out.proofs), bytes_list_of(c.output[1])) << c.name;
@@ -101,11 +80,9 @@ Ran run_compute_cells_and_kzg_proofs(const lumora::DASContext& ctx, const Vector
 
 Ran run_recover_cells_and_kzg_proofs(const lumora::DASContext& ctx, const VectorCase& c) {
   const std::vector<Bytes> cells = bytes_list_of(c.input["cells"]);
-  if (!all_sized(cells, lumora_serialization::BYTES_PER_CELL)) return Ran::RejectedBySize;
-  std::vector<uint64_t> indices;
-  for (const auto& index : c.input["cell_indices"]) indices.push_back(index.as<uint64_t>());
-  const auto refs = cell_refs(cells);
-  const auto result = ctx.recover_cells_and_kzg_proofs(std::move(indices), refs);
+  if (!all_sized(cells, BYTES_PER_CELL)) return Ran::RejectedBySize;
+  const auto refs = fixed_views<BYTES_PER_CELL>(cells);
+  const auto result = ctx.recover_cells_and_kzg_proofs(indices_of(c.input["cell_indices"]), refs);
   expect_output(c, result, [&](const lumora::CellsAndProofs& out) {
     EXPECT_EQ(to_bytes(out.cells), bytes_list_of(c.output[0])) << c.name;
     EXPECT_EQ(to_bytes(out.proofs), bytes_list_of(c.output[1])) << c.name;
@@ -117,14 +94,12 @@ Ran run_verify_cell_kzg_proof_batch(const lumora::DASContext& ctx, const VectorC
   const std::vector<Bytes> commitments = bytes_list_of(c.input["commitments"]);
   const std::vector<Bytes> cells = bytes_list_of(c.input["cells"]);
   const std::vector<Bytes> proofs = bytes_list_of(c.input["proofs"]);
-  if (!all_sized(commitments, 48) || !all_sized(cells, lumora_serialization::BYTES_PER_CELL) ||
-      !all_sized(proofs, 48)) {
+  if (!all_sized(commitments, 48) || !all_sized(cells, BYTES_PER_CELL) || !all_sized(proofs, 48)) {
     return Ran::RejectedBySize;
   }
-  std::vector<uint64_t> indices;
-  for (const auto& index : c.input["cell_indices"]) indices.push_back(index.as<uint64_t>());
-  const auto result = ctx.verify_cell_kzg_proof_batch(refs48(commitments), indices,
-                                                      cell_refs(cells), refs48(proofs));
+  const auto result = ctx.verify_cell_kzg_proof_batch(
+      fixed_views<48>(commitments), indices_of(c.input["cell_indices"]),
+      fixed_views<BYTES_PER_CELL>(cells), fixed_views<48>(proofs));
   const std::string got = outcome(result);
   if (c.output.IsNull()) {
     EXPECT_NE(got, "Ok") << c.name;
@@ -135,12 +110,7 @@ Ran run_verify_cell_kzg_proof_batch(const lumora::DASContext& ctx, const VectorC
   return Ran::Called;
 }
 
-using Runner = Ran (*)(const lumora::DASContext&, const VectorCase&);
-
-struct Suite {
-  const char* name;
-  Runner run;
-};
+using Suite = lumora_testing::Suite<const lumora::DASContext&>;
 
 const Suite SUITES[] = {
     {"blob_to_kzg_commitment", run_blob_to_kzg_commitment},
@@ -152,23 +122,8 @@ const Suite SUITES[] = {
 
 void run_all_suites(bool use_precomp) {
   const lumora::DASContext& ctx = lumora_das_testing::context(use_precomp);
-  for (const Suite& suite : SUITES) {
-    const std::vector<VectorCase> cases = lumora_testing::load_suite(suite.name);
-    size_t called = 0;
-    size_t rejected = 0;
-    for (const VectorCase& c : cases) {
-      if (suite.run(ctx, c) == Ran::Called) {
-        ++called;
-      } else {
-        EXPECT_TRUE(c.output.IsNull()) << c.name << ": a wrongly sized input must be rejected";
-        ++rejected;
-      }
-    }
-    std::cout << suite.name << ": " << called << " cases run, " << rejected
-              << " rejected by size (use_precomp=" << use_precomp << ")\n";
-    EXPECT_GT(called, 0u) << suite.name;
-    EXPECT_EQ(called + rejected, cases.size()) << suite.name;
-  }
+  const std::string note = " (use_precomp=" + std::to_string(use_precomp) + ")";
+  for (const Suite& suite : SUITES) lumora_testing::run_suite(suite, ctx, note);
 }
 
 TEST(Conformance7594, ContextWithoutTables) {

@@ -1,10 +1,10 @@
 #include "eip7594/tests/das_fixture.hpp"
 
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <random>
+
+#include "testing/bytes.hpp"
 
 namespace lumora_das_testing {
 
@@ -22,22 +22,10 @@ const lumora::DASContext& context(bool use_precomp) {
   return use_precomp ? table_context() : plain_context();
 }
 
-std::array<uint8_t, 32> modulus_bytes() {
-  return {0x73, 0xed, 0xa7, 0x53, 0x29, 0x9d, 0x7d, 0x48, 0x33, 0x39, 0xd8,
-          0x08, 0x09, 0xa1, 0xd8, 0x05, 0x53, 0xbd, 0xa4, 0x02, 0xff, 0xfe,
-          0x5b, 0xfe, 0xff, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x01};
-}
+std::array<uint8_t, 32> modulus_bytes() { return lumora_testing::SCALAR_MODULUS; }
 
 Blob random_blob(uint64_t seed) {
-  std::mt19937_64 gen(seed);
-  Blob blob(BYTES_PER_BLOB);
-  for (size_t i = 0; i < blob.size(); i += 8) {
-    const uint64_t word = gen();
-    std::memcpy(&blob[i], &word, sizeof(word));
-  }
-  // A top byte below r's (0x73) keeps every element canonical.
-  for (size_t i = 0; i < blob.size(); i += 32) blob[i] %= 0x73;
-  return blob;
+  return lumora_testing::random_field_elements(seed, BYTES_PER_BLOB);
 }
 
 Blob zero_blob() { return Blob(BYTES_PER_BLOB, 0); }

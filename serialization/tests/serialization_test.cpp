@@ -14,19 +14,18 @@
 #include "common/debug_string.hpp"
 #include "cryptography/bls12_381/field.hpp"
 #include "serialization/hex_points.hpp"
+#include "testing/bytes.hpp"
 
 namespace {
 
 using namespace lumora_serialization;
 using lumora_bls12_381::fr_eq;
 using lumora_bls12_381::fr_from_u64;
+using lumora_testing::to_hex;
 using Bytes32 = std::array<uint8_t, 32>;
 using Bytes48 = std::array<uint8_t, 48>;
 
-// The scalar-field modulus r, big-endian.
-constexpr Bytes32 R = {0x73, 0xed, 0xa7, 0x53, 0x29, 0x9d, 0x7d, 0x48, 0x33, 0x39, 0xd8,
-                       0x08, 0x09, 0xa1, 0xd8, 0x05, 0x53, 0xbd, 0xa4, 0x02, 0xff, 0xfe,
-                       0x5b, 0xfe, 0xff, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x01};
+constexpr Bytes32 R = lumora_testing::SCALAR_MODULUS;
 
 Bytes32 r_plus(int delta) {
   Bytes32 out = R;
@@ -102,16 +101,6 @@ Bytes48 compress_by_hand(const blst_p1_affine& p) {
   blst_bendian_from_fp(neg_y_bytes.data(), &neg_y);
   out[0] |= 0x80;
   if (y_bytes > neg_y_bytes) out[0] |= 0x20;
-  return out;
-}
-
-std::string to_hex(std::span<const uint8_t> bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out = "0x";
-  for (uint8_t b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 0xf];
-  }
   return out;
 }
 

@@ -12,20 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "testing/bytes.hpp"
+
 namespace {
 
+using lumora_testing::to_hex;
 using lumora_trusted_setup::EMBEDDED_TRUSTED_SETUP;
 using lumora_trusted_setup::TrustedSetup;
-
-std::string to_hex(std::span<const uint8_t> bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out = "0x";
-  for (uint8_t b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 0xf];
-  }
-  return out;
-}
 
 std::string sha256_hex(std::string_view text) {
   std::array<uint8_t, SHA256_DIGEST_LENGTH> digest;

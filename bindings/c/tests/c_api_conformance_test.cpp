@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -22,24 +21,12 @@ using c_api_testing::data_or_null;
 using c_api_testing::outcome;
 using c_api_testing::Outputs;
 using c_api_testing::PointerList;
+using lumora_testing::all_sized;
 using lumora_testing::bytes_list_of;
 using lumora_testing::bytes_of;
+using lumora_testing::indices_of;
+using lumora_testing::Ran;
 using lumora_testing::VectorCase;
-
-enum class Ran { Called, RejectedBySize };
-
-bool all_sized(const std::vector<Bytes>& items, size_t size) {
-  for (const Bytes& item : items) {
-    if (item.size() != size) return false;
-  }
-  return true;
-}
-
-std::vector<uint64_t> indices_of(const YAML::Node& node) {
-  std::vector<uint64_t> indices;
-  for (const auto& index : node) indices.push_back(index.as<uint64_t>());
-  return indices;
-}
 
 // Null expected output: an error with a message and nothing written.
 // Otherwise Ok, and `compare` checks what was written.
@@ -221,10 +208,7 @@ Ran run_verify_blob_kzg_proof_batch(const DASContext* ctx, const VectorCase& c) 
   return Ran::Called;
 }
 
-struct Suite {
-  const char* name;
-  Ran (*run)(const DASContext*, const VectorCase&);
-};
+using Suite = lumora_testing::Suite<const DASContext*>;
 
 const Suite SUITES[] = {
     {"blob_to_kzg_commitment", run_blob_to_kzg_commitment},
@@ -243,23 +227,7 @@ const Suite SUITES[] = {
 TEST(CApiConformance, EverySuiteThroughTheCInterface) {
   LUMORA_REQUIRE_VECTORS();
   const DASContext* ctx = c_api_testing::shared_context();
-  for (const Suite& suite : SUITES) {
-    SCOPED_TRACE(suite.name);
-    const std::vector<VectorCase> cases = lumora_testing::load_suite(suite.name);
-    size_t called = 0;
-    size_t rejected = 0;
-    for (const VectorCase& c : cases) {
-      if (suite.run(ctx, c) == Ran::Called) {
-        ++called;
-      } else {
-        EXPECT_TRUE(c.output.IsNull()) << c.name << ": a wrongly sized input must be rejected";
-        ++rejected;
-      }
-    }
-    std::cout << suite.name << ": " << called << " cases called, " << rejected
-              << " rejected by size\n";
-    EXPECT_GT(called, 0u);
-  }
+  for (const Suite& suite : SUITES) lumora_testing::run_suite(suite, ctx);
 }
 
 }  // namespace

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
-#include <random>
 
 namespace c_api_testing {
 
@@ -16,15 +14,7 @@ const DASContext* shared_context() {
 }
 
 Bytes random_blob(uint64_t seed) {
-  std::mt19937_64 gen(seed);
-  Bytes blob(LUMORA_BYTES_PER_BLOB);
-  for (size_t i = 0; i < blob.size(); i += 8) {
-    const uint64_t word = gen();
-    std::memcpy(&blob[i], &word, sizeof(word));
-  }
-  // A top byte below the modulus's (0x73) keeps each element canonical.
-  for (size_t i = 0; i < blob.size(); i += LUMORA_BYTES_PER_FIELD_ELEMENT) blob[i] %= 0x73;
-  return blob;
+  return lumora_testing::random_field_elements(seed, LUMORA_BYTES_PER_BLOB);
 }
 
 std::string outcome(CResult result) {

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "lumora.h"
+#include "testing/bytes.hpp"
 
 namespace c_api_testing {
 
-using Bytes = std::vector<uint8_t>;
+using lumora_testing::Bytes;
 
 // One context with precomputed tables per test process, built on first use
 // and released at exit.

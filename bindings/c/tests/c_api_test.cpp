@@ -68,9 +68,7 @@ TEST(CApi, ErrorsCarryTheirMessageAndWriteNothing) {
   }();
   const Bytes zero_point(LUMORA_BYTES_PER_COMMITMENT, 0);
   const Bytes zero_scalar(LUMORA_BYTES_PER_FIELD_ELEMENT, 0);
-  const Bytes modulus = {0x73, 0xed, 0xa7, 0x53, 0x29, 0x9d, 0x7d, 0x48, 0x33, 0x39, 0xd8,
-                         0x08, 0x09, 0xa1, 0xd8, 0x05, 0x53, 0xbd, 0xa4, 0x02, 0xff, 0xfe,
-                         0x5b, 0xfe, 0xff, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x01};
+  const Bytes modulus(lumora_testing::SCALAR_MODULUS.begin(), lumora_testing::SCALAR_MODULUS.end());
   const std::string bad_scalar = "CouldNotDeserializeScalar { bytes: " + repeated("255", 32) + " }";
   const std::string zero_g1 = "CouldNotDeserializeG1Point { bytes: " + repeated("0", 48) + " }";
 

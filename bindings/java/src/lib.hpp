@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bindings/java/src/errors.hpp"
@@ -37,6 +38,30 @@ JavaResult<std::span<const uint8_t, N>> slice_to_array_ref(const ByteList& bytes
                                                            std::string_view name) {
   if (bytes.size() != N) return lumora::Err(errors::error::IncorrectSize{name, N, bytes.size()});
   return std::span<const uint8_t, N>(bytes.data(), N);
+}
+
+// A copy of a Java byte[] that holds exactly N bytes.
+template <size_t N>
+class SizedBytes {
+ public:
+  explicit SizedBytes(ByteList bytes) noexcept : bytes_(std::move(bytes)) {}
+  std::span<const uint8_t, N> view() const noexcept {
+    return std::span<const uint8_t, N>(bytes_.data(), N);
+  }
+
+ private:
+  ByteList bytes_;
+};
+
+// byte_array_to_vec, then the size check of slice_to_array_ref.
+template <size_t N>
+JavaResult<SizedBytes<N>> sized_byte_array(JNIEnv* env, jbyteArray array, std::string_view name) {
+  auto bytes = byte_array_to_vec(env, array);
+  if (!bytes) return lumora::Err(std::move(bytes).error());
+  if (auto view = slice_to_array_ref<N>(*bytes, name); !view) {
+    return lumora::Err(std::move(view).error());
+  }
+  return SizedBytes<N>(std::move(*bytes));
 }
 
 // Views of every element in order; the first element of another length
