@@ -2,9 +2,9 @@
 
 #include <cstring>
 #include <memory>
-#include <random>
 
 #include "common/stop.hpp"
+#include "testing/bytes.hpp"
 
 namespace eip4844_testing {
 
@@ -14,15 +14,7 @@ const lumora::DASContext& context() {
 }
 
 Bytes random_blob(uint64_t seed) {
-  std::mt19937_64 gen(seed);
-  Bytes blob(lumora_serialization::BYTES_PER_BLOB);
-  for (size_t i = 0; i < blob.size(); i += 8) {
-    const uint64_t word = gen();
-    std::memcpy(&blob[i], &word, sizeof(word));
-  }
-  // A top byte below r's (0x73) keeps every element canonical.
-  for (size_t i = 0; i < blob.size(); i += 32) blob[i] %= 0x73;
-  return blob;
+  return lumora_testing::random_field_elements(seed, lumora_serialization::BYTES_PER_BLOB);
 }
 
 lumora::BlobRef blob_ref(const Bytes& blob) {
