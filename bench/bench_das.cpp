@@ -1,222 +1,217 @@
-// The context's operations from bytes to bytes, each set against one
-// single-threaded 4096-point g1_lincomb (a blob commitment) timed in the
-// same run. Counters: ms per call, x_lincomb1 (that ratio); the prover is
-// also set against the FK20 prover alone (x_fk20) and recovery against
-// compute_cells_and_kzg_proofs (x_cells_and_proofs), timed alternately.
-// Context creation reports the heap and resident memory the context adds.
+// The headline figures: context creation in both modes and the ten context
+// operations from bytes to bytes, each on one thread and on all, on random
+// blobs (every call takes the next of 64 distinct blobs, as a node meets
+// them). Benchmarks are named DAS/<operation>; filter on ^DAS/ for the set.
+// A figure with a target carries it as the counter "target" (a multiple of
+// the yardstick); all-thread targets assume 8 logical processors and scale
+// up on fewer.
 
 #include <benchmark/benchmark.h>
-#include <tbb/info.h>
+#include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "bench/bench_common.hpp"
-#include "cryptography/bls12_381/lincomb.hpp"
 #include "eip7594/das_context.hpp"
 
 namespace {
 
 using lumora::DASContext;
+using lumora_bench::measure;
 using lumora_serialization::BYTES_PER_BLOB;
 using lumora_serialization::CELLS_PER_EXT_BLOB;
-using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+constexpr size_t kBlobs = 64;
+constexpr size_t kRecoveryCases = 16;
 
 const DASContext& context(bool use_precomp) {
-  static const auto window = std::make_unique<DASContext>(true);
+  static const auto tables = std::make_unique<DASContext>(true);
   static const auto plain = std::make_unique<DASContext>(false);
-  return use_precomp ? *window : *plain;
+  return use_precomp ? *tables : *plain;
 }
 
-std::vector<uint8_t> random_blob(uint64_t seed) {
-  std::mt19937_64 gen(seed);
-  std::vector<uint8_t> blob(BYTES_PER_BLOB);
-  for (uint8_t& byte : blob) byte = static_cast<uint8_t>(gen());
-  for (size_t i = 0; i < blob.size(); i += 32) blob[i] %= 0x73;  // below r
-  return blob;
-}
+const DASContext& context() { return context(true); }
 
-lumora::BlobRef blob_ref(const std::vector<uint8_t>& blob) {
-  return lumora::BlobRef(blob.data(), BYTES_PER_BLOB);
-}
-
-struct Extended {
+// A blob of uniform canonical field elements, with everything the operations
+// take besides it: its commitment, cells and proofs, blob proof, and an
+// opening at a random point.
+struct BlobData {
   std::vector<uint8_t> blob;
   lumora::KZGCommitment commitment;
   lumora::CellsAndProofs cells_and_proofs;
+  lumora::KZGProof blob_proof;
+  lumora::SerializedScalar z;
+  lumora::SerializedScalar y;
+  lumora::KZGProof proof_at_z;
+
+  lumora::BlobRef blob_ref() const { return lumora::BlobRef(blob.data(), BYTES_PER_BLOB); }
 };
 
-const std::vector<Extended>& extended_blobs(size_t count) {
-  static std::vector<Extended> blobs;
-  while (blobs.size() < count) {
-    Extended e{random_blob(1000 + blobs.size()), {}, {}};
-    e.commitment = *context(true).blob_to_kzg_commitment(blob_ref(e.blob));
-    e.cells_and_proofs = std::move(*context(true).compute_cells_and_kzg_proofs(blob_ref(e.blob)));
-    blobs.push_back(std::move(e));
+BlobData make_blob(uint64_t seed) {
+  BlobData d;
+  d.blob.resize(BYTES_PER_BLOB);
+  const std::vector<blst_fr> values = lumora_bench::random_scalars(4096, 1000 + seed);
+  for (size_t j = 0; j < values.size(); ++j) {
+    const auto bytes = lumora_serialization::serialize_scalar(values[j]);
+    std::copy(bytes.begin(), bytes.end(), d.blob.begin() + static_cast<ptrdiff_t>(32 * j));
   }
-  return blobs;
+  const DASContext& ctx = context();
+  d.commitment = ctx.blob_to_kzg_commitment(d.blob_ref()).value();
+  d.cells_and_proofs = std::move(ctx.compute_cells_and_kzg_proofs(d.blob_ref()).value());
+  d.blob_proof = ctx.compute_blob_kzg_proof(d.blob_ref(), d.commitment).value();
+  d.z = lumora_serialization::serialize_scalar(lumora_bench::random_scalars(1, 5000 + seed)[0]);
+  const auto [proof, y] = ctx.compute_kzg_proof(d.blob_ref(), d.z).value();
+  d.proof_at_z = proof;
+  d.y = y;
+  return d;
 }
 
-// Median of one single-threaded 4096-point g1_lincomb, measured once per run.
-double lincomb_seconds() {
-  static const double seconds = [] {
-    lumora_bench::ThreadLimit limit(1);
-    const auto& points = context(false).prover_ctx.fk20_prover.commit_key.g1s;
-    const std::vector<blst_fr> scalars = lumora_bench::random_scalars(points.size(), 3);
-    std::vector<double> runs;
-    for (int i = 0; i < 21; ++i) {
-      const auto start = Clock::now();
-      benchmark::DoNotOptimize(lumora_bls12_381::lincomb::g1_lincomb(points, scalars));
-      runs.push_back(seconds_since(start));
-    }
-    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
-    return runs[runs.size() / 2];
+const std::vector<BlobData>& blobs() {
+  static const std::vector<BlobData> all = [] {
+    std::vector<BlobData> out(kBlobs);
+    tbb::parallel_for(size_t{0}, kBlobs, [&](size_t i) { out[i] = make_blob(i); });
+    return out;
   }();
-  return seconds;
+  return all;
 }
 
-// Times `body` per iteration; reports ms per call and the ratio to the
-// yardstick.
-template <class Body>
-void run_timed(benchmark::State& state, Body&& body) {
-  const double yardstick = lincomb_seconds();  // measured outside the thread limit
-  lumora_bench::ThreadLimit limit(static_cast<size_t>(state.range(0)));
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    body(state);
-    total += seconds_since(start);
+// Builds the contexts and inputs before any timing starts.
+void prepare() {
+  context(false);
+  blobs();
+}
+
+// The next blob in turn, so consecutive calls never find the last one's data in cache.
+class Cycle {
+ public:
+  const BlobData& next() { return blobs()[i_++ % kBlobs]; }
+
+ private:
+  size_t i_ = 0;
+};
+
+// Targets as multiples of the yardstick; 0 means none.
+struct Targets {
+  double one_thread = 0;
+  double all_threads = 0;
+};
+
+void set_target(benchmark::State& state, Targets targets) {
+  const bool one = state.range(0) == 1;
+  double target = one ? targets.one_thread : targets.all_threads;
+  // The all-thread targets hold for 8 logical processors.
+  const int cores = lumora_bench::all_threads();
+  if (!one && cores < 8) target *= 8.0 / cores;
+  if (target > 0) state.counters["target"] = target;
+}
+
+// --- Context creation --------------------------------------------------------
+
+constexpr double kContextRssTargetMiB = 130;
+
+void context_new(benchmark::State& state, bool use_precomp, Targets targets) {
+  using Clock = std::chrono::steady_clock;
+  const double yardstick = lumora_bench::yardstick_seconds();
+  const auto threads = static_cast<size_t>(state.range(0));
+  std::vector<double> samples;
+  {
+    lumora_bench::ThreadLimit limit(threads);
+    for (auto _ : state) {
+      const auto start = Clock::now();
+      auto ctx = std::make_unique<DASContext>(use_precomp);
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      state.SetIterationTime(seconds);
+      samples.push_back(seconds);
+      benchmark::DoNotOptimize(ctx.get());
+      ctx.reset();  // outside the timed span: manual time
+    }
   }
-  const double per_call = total / static_cast<double>(state.iterations());
-  state.counters["ms"] = per_call * 1e3;
-  state.counters["x_lincomb1"] = per_call / yardstick;
-}
-
-// As run_timed, and also times `reference` right after `body` in every
-// iteration, so that the ratio between the two holds under a varying load.
-template <class Body, class Reference>
-void run_against(benchmark::State& state, const std::string& reference_name, Body&& body,
-                 Reference&& reference) {
-  const double yardstick = lincomb_seconds();
-  lumora_bench::ThreadLimit limit(static_cast<size_t>(state.range(0)));
-  double total = 0;
-  double reference_total = 0;
-  for (auto _ : state) {
-    auto start = Clock::now();
-    body(state);
-    total += seconds_since(start);
-    state.PauseTiming();
-    start = Clock::now();
-    reference(state);
-    reference_total += seconds_since(start);
-    state.ResumeTiming();
+  std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+  state.counters["ms"] = samples[samples.size() / 2] * 1e3;
+  state.counters["x_yardstick"] = samples[samples.size() / 2] / yardstick;
+  set_target(state, targets);
+  if (const auto rss = lumora_bench::measure_context_rss(use_precomp, threads)) {
+    state.counters["peak_rss_MiB"] = rss->process_peak_mib;
+    state.counters["creation_peak_rss_MiB"] = rss->creation_peak_mib;
+    if (use_precomp && threads > 1) state.counters["target_rss_MiB"] = kContextRssTargetMiB;
   }
-  const double per_call = total / static_cast<double>(state.iterations());
-  state.counters["ms"] = per_call * 1e3;
-  state.counters["x_lincomb1"] = per_call / yardstick;
-  state.counters["x_" + reference_name] = total / reference_total;
 }
 
-// Resident and heap bytes in use, where the platform tells; 0 elsewhere.
-double resident_mib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
-  }
-  return 0;
-}
+// --- EIP-7594 ----------------------------------------------------------------
 
-double heap_mib() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-  return static_cast<double>(mallinfo2().uordblks) / (1 << 20);
-#else
-  return 0;
-#endif
-}
-
-void BM_ContextNew(benchmark::State& state, bool use_precomp) {
-  double heap_added = 0;
-  double rss_added = 0;
-  run_timed(state, [&](benchmark::State&) {
-    const double heap_before = heap_mib();
-    const double rss_before = resident_mib();
-    auto ctx = std::make_unique<DASContext>(use_precomp);
-    heap_added = heap_mib() - heap_before;
-    rss_added = resident_mib() - rss_before;
-    benchmark::DoNotOptimize(ctx.get());
+void blob_to_kzg_commitment(benchmark::State& state, Targets targets) {
+  prepare();
+  Cycle cycle;
+  measure(state, [&] {
+    return context().blob_to_kzg_commitment(cycle.next().blob_ref()).has_value();
   });
-  state.counters["heap_MiB"] = heap_added;
-  state.counters["rss_MiB"] = rss_added;
+  set_target(state, targets);
 }
 
-void BM_BlobToKZGCommitment(benchmark::State& state) {
-  const auto blob = random_blob(1);
-  run_timed(state, [&](benchmark::State&) {
-    benchmark::DoNotOptimize(context(true).blob_to_kzg_commitment(blob_ref(blob)));
-  });
+void compute_cells(benchmark::State& state, Targets targets) {
+  prepare();
+  Cycle cycle;
+  measure(state, [&] { return context().compute_cells(cycle.next().blob_ref()).has_value(); });
+  set_target(state, targets);
 }
 
-void BM_ComputeCells(benchmark::State& state) {
-  const auto blob = random_blob(1);
-  run_timed(state, [&](benchmark::State&) {
-    benchmark::DoNotOptimize(context(true).compute_cells(blob_ref(blob)));
-  });
-}
-
-// Against the FK20 prover alone on the decoded blob: the difference is the
-// decoding and encoding around it.
-void BM_ComputeCellsAndKZGProofs(benchmark::State& state, bool use_precomp) {
+void compute_cells_and_kzg_proofs(benchmark::State& state, bool use_precomp, Targets targets) {
+  prepare();
   const DASContext& ctx = context(use_precomp);
-  const auto blob = random_blob(1);
-  const auto scalars = *lumora_serialization::deserialize_blob_to_scalars(blob);
-  run_against(
-      state, "fk20",
-      [&](benchmark::State&) {
-        benchmark::DoNotOptimize(ctx.compute_cells_and_kzg_proofs(blob_ref(blob)));
-      },
-      [&](benchmark::State&) {
-        benchmark::DoNotOptimize(ctx.prover_ctx.fk20_prover.compute_multi_opening_proofs(
-            lumora_multi_open::ProverInput::Data{scalars}));
-      });
+  Cycle cycle;
+  measure(state, [&] {
+    return ctx.compute_cells_and_kzg_proofs(cycle.next().blob_ref()).has_value();
+  });
+  set_target(state, targets);
 }
 
-void BM_RecoverCellsAndKZGProofs(benchmark::State& state) {
-  const Extended& e = extended_blobs(1)[0];
-  std::vector<uint64_t> indices(CELLS_PER_EXT_BLOB);
-  std::iota(indices.begin(), indices.end(), 0);
-  std::shuffle(indices.begin(), indices.end(), std::mt19937_64(5));
-  indices.resize(CELLS_PER_EXT_BLOB / 2);
+// Half of the cells of a blob, a random half in random order.
+struct RecoveryCase {
+  std::vector<uint64_t> indices;
   std::vector<lumora::CellRef> cells;
-  for (const uint64_t k : indices) cells.emplace_back(*e.cells_and_proofs.cells[k]);
-  run_against(
-      state, "cells_and_proofs",
-      [&](benchmark::State& s) {
-        if (!context(true).recover_cells_and_kzg_proofs(indices, cells)) {
-          s.SkipWithError("recovery failed");
-        }
-      },
-      [&](benchmark::State&) {
-        benchmark::DoNotOptimize(context(true).compute_cells_and_kzg_proofs(blob_ref(e.blob)));
-      });
+};
+
+const std::vector<RecoveryCase>& recovery_cases() {
+  static const std::vector<RecoveryCase> all = [] {
+    std::vector<RecoveryCase> out(kRecoveryCases);
+    std::mt19937_64 gen(77);
+    for (size_t c = 0; c < kRecoveryCases; ++c) {
+      const BlobData& d = blobs()[c];
+      std::vector<uint64_t> order(CELLS_PER_EXT_BLOB);
+      std::iota(order.begin(), order.end(), 0);
+      std::shuffle(order.begin(), order.end(), gen);
+      order.resize(CELLS_PER_EXT_BLOB / 2);
+      for (const uint64_t k : order) {
+        out[c].indices.push_back(k);
+        out[c].cells.emplace_back(*d.cells_and_proofs.cells[k]);
+      }
+    }
+    return out;
+  }();
+  return all;
 }
 
-// Every cell of the first `num_blobs` blobs, with their commitments and proofs.
+void recover_cells_and_kzg_proofs(benchmark::State& state, Targets targets) {
+  prepare();
+  const auto& cases = recovery_cases();
+  size_t i = 0;
+  measure(state, [&] {
+    const RecoveryCase& c = cases[i++ % cases.size()];
+    return context().recover_cells_and_kzg_proofs(c.indices, c.cells).has_value();
+  });
+  set_target(state, targets);
+}
+
+// Every cell of `num_blobs` blobs, blob by blob, each entry with its blob's
+// commitment and its own proof.
 struct CellBatch {
   std::vector<lumora::Bytes48Ref> commitments;
   std::vector<uint64_t> cell_indices;
@@ -224,49 +219,148 @@ struct CellBatch {
   std::vector<lumora::Bytes48Ref> proofs;
 };
 
-CellBatch cell_batch(size_t num_blobs) {
+CellBatch cell_batch(size_t first_blob, size_t num_blobs) {
   CellBatch batch;
-  for (const Extended& e : extended_blobs(num_blobs)) {
+  for (size_t b = first_blob; b < first_blob + num_blobs; ++b) {
+    const BlobData& d = blobs()[b % kBlobs];
     for (uint64_t k = 0; k < CELLS_PER_EXT_BLOB; ++k) {
-      batch.commitments.emplace_back(e.commitment);
+      batch.commitments.emplace_back(d.commitment);
       batch.cell_indices.push_back(k);
-      batch.cells.emplace_back(*e.cells_and_proofs.cells[k]);
-      batch.proofs.emplace_back(e.cells_and_proofs.proofs[k]);
+      batch.cells.emplace_back(*d.cells_and_proofs.cells[k]);
+      batch.proofs.emplace_back(d.cells_and_proofs.proofs[k]);
     }
-    if (batch.commitments.size() == num_blobs * CELLS_PER_EXT_BLOB) break;
   }
   return batch;
 }
 
-void BM_VerifyCellKZGProofBatch(benchmark::State& state, size_t num_blobs) {
-  const CellBatch batch = cell_batch(num_blobs);
-  run_timed(state, [&](benchmark::State& s) {
-    const auto result = context(false).verify_cell_kzg_proof_batch(
-        batch.commitments, batch.cell_indices, batch.cells, batch.proofs);
-    if (!result) s.SkipWithError("valid batch rejected");
+void verify_cell_kzg_proof_batch(benchmark::State& state, size_t num_blobs, Targets targets) {
+  prepare();
+  // One batch per blob for a single blob, so calls cycle through blobs too.
+  std::vector<CellBatch> batches;
+  if (num_blobs == 1) {
+    for (size_t b = 0; b < kBlobs; ++b) batches.push_back(cell_batch(b, 1));
+  } else {
+    batches.push_back(cell_batch(0, num_blobs));
+  }
+  size_t i = 0;
+  measure(state, [&] {
+    const CellBatch& batch = batches[i++ % batches.size()];
+    return context()
+        .verify_cell_kzg_proof_batch(batch.commitments, batch.cell_indices, batch.cells,
+                                     batch.proofs)
+        .has_value();
   });
+  set_target(state, targets);
 }
 
-int all_threads() { return std::max(1, tbb::info::default_concurrency()); }
+// --- EIP-4844 ----------------------------------------------------------------
 
-void thread_counts(benchmark::internal::Benchmark* b) {
-  b->ArgName("threads")->Arg(1);
-  if (all_threads() > 1) b->Arg(all_threads());
-  b->Unit(benchmark::kMillisecond)->UseRealTime();
+void compute_kzg_proof(benchmark::State& state, Targets targets) {
+  prepare();
+  Cycle cycle;
+  measure(state, [&] {
+    const BlobData& d = cycle.next();
+    return context().compute_kzg_proof(d.blob_ref(), d.z).has_value();
+  });
+  set_target(state, targets);
 }
 
-void all_threads_only(benchmark::internal::Benchmark* b) {
-  b->ArgName("threads")->Arg(all_threads())->Unit(benchmark::kMillisecond)->UseRealTime();
+void compute_blob_kzg_proof(benchmark::State& state, Targets targets) {
+  prepare();
+  Cycle cycle;
+  measure(state, [&] {
+    const BlobData& d = cycle.next();
+    return context().compute_blob_kzg_proof(d.blob_ref(), d.commitment).has_value();
+  });
+  set_target(state, targets);
 }
 
-BENCHMARK_CAPTURE(BM_ContextNew, Window8, true)->Apply(thread_counts)->Iterations(3);
-BENCHMARK_CAPTURE(BM_ContextNew, NoPrecompute, false)->Apply(thread_counts)->Iterations(3);
-BENCHMARK(BM_BlobToKZGCommitment)->Apply(thread_counts);
-BENCHMARK(BM_ComputeCells)->Apply(thread_counts);
-BENCHMARK_CAPTURE(BM_ComputeCellsAndKZGProofs, Window8, true)->Apply(thread_counts);
-BENCHMARK_CAPTURE(BM_ComputeCellsAndKZGProofs, NoPrecompute, false)->Apply(thread_counts);
-BENCHMARK(BM_RecoverCellsAndKZGProofs)->Apply(thread_counts);
-BENCHMARK_CAPTURE(BM_VerifyCellKZGProofBatch, OneBlob, 1)->Apply(thread_counts);
-BENCHMARK_CAPTURE(BM_VerifyCellKZGProofBatch, SixtyFourBlobs, 64)->Apply(all_threads_only);
+void verify_kzg_proof(benchmark::State& state, Targets targets) {
+  prepare();
+  Cycle cycle;
+  measure(state, [&] {
+    const BlobData& d = cycle.next();
+    return context().verify_kzg_proof(d.commitment, d.z, d.y, d.proof_at_z).has_value();
+  });
+  set_target(state, targets);
+}
+
+void verify_blob_kzg_proof(benchmark::State& state, Targets targets) {
+  prepare();
+  Cycle cycle;
+  measure(state, [&] {
+    const BlobData& d = cycle.next();
+    return context().verify_blob_kzg_proof(d.blob_ref(), d.commitment, d.blob_proof).has_value();
+  });
+  set_target(state, targets);
+}
+
+void verify_blob_kzg_proof_batch(benchmark::State& state, size_t n, Targets targets) {
+  prepare();
+  std::vector<lumora::BlobRef> refs;
+  std::vector<lumora::Bytes48Ref> commitments;
+  std::vector<lumora::Bytes48Ref> proofs;
+  for (size_t i = 0; i < n; ++i) {
+    const BlobData& d = blobs()[i];
+    refs.push_back(d.blob_ref());
+    commitments.emplace_back(d.commitment);
+    proofs.emplace_back(d.blob_proof);
+  }
+  measure(state, [&] {
+    return context().verify_blob_kzg_proof_batch(refs, commitments, proofs).has_value();
+  });
+  set_target(state, targets);
+}
+
+// --- Registration ------------------------------------------------------------
+
+// Slow benchmarks run a fixed number of iterations; the others at least a second.
+constexpr double kMinSeconds = 1.0;
+
+using Body = std::function<void(benchmark::State&)>;
+
+void add(const std::string& name, Body body, int one_thread_iterations = 0,
+         int all_thread_iterations = 0) {
+  auto* one = benchmark::RegisterBenchmark(("DAS/" + name).c_str(), body);
+  one->Apply(lumora_bench::one_thread);
+  if (one_thread_iterations > 0) {
+    one->Iterations(one_thread_iterations);
+  } else {
+    one->MinTime(kMinSeconds);
+  }
+  if (lumora_bench::all_threads() == 1) return;
+  auto* all = benchmark::RegisterBenchmark(("DAS/" + name).c_str(), body);
+  all->Apply(lumora_bench::all_threads_only);
+  if (all_thread_iterations > 0) {
+    all->Iterations(all_thread_iterations);
+  } else {
+    all->MinTime(kMinSeconds);
+  }
+}
+
+const bool registered = [] {
+  using std::placeholders::_1;
+  add("context_new/tables", std::bind(context_new, _1, true, Targets{0, 9}), 3, 5);
+  add("context_new/no_tables", std::bind(context_new, _1, false, Targets{}), 3, 5);
+  add("blob_to_kzg_commitment", std::bind(blob_to_kzg_commitment, _1, Targets{1.1, 0.25}));
+  add("compute_cells", std::bind(compute_cells, _1, Targets{}));
+  add("compute_cells_and_kzg_proofs/tables",
+      std::bind(compute_cells_and_kzg_proofs, _1, true, Targets{3.3, 0.55}));
+  add("compute_cells_and_kzg_proofs/no_tables",
+      std::bind(compute_cells_and_kzg_proofs, _1, false, Targets{6.2, 0}));
+  add("recover_cells_and_kzg_proofs/64_cells",
+      std::bind(recover_cells_and_kzg_proofs, _1, Targets{3.6, 0.7}));
+  add("verify_cell_kzg_proof_batch/1_blob",
+      std::bind(verify_cell_kzg_proof_batch, _1, 1, Targets{0.42, 0.12}));
+  add("verify_cell_kzg_proof_batch/64_blobs",
+      std::bind(verify_cell_kzg_proof_batch, _1, 64, Targets{0, 2.5}), 3, 0);
+  add("compute_kzg_proof", std::bind(compute_kzg_proof, _1, Targets{}));
+  add("compute_blob_kzg_proof", std::bind(compute_blob_kzg_proof, _1, Targets{1.1, 0.25}));
+  add("verify_kzg_proof", std::bind(verify_kzg_proof, _1, Targets{}));
+  add("verify_blob_kzg_proof", std::bind(verify_blob_kzg_proof, _1, Targets{0.05, 0}));
+  add("verify_blob_kzg_proof_batch/64_blobs",
+      std::bind(verify_blob_kzg_proof_batch, _1, 64, Targets{1.8, 0.6}));
+  return true;
+}();
 
 }  // namespace

@@ -1,18 +1,13 @@
-// FK20: all 128 cell proofs of one blob, and the batch check of its 128
-// cells, each set against one 4096-point g1_lincomb (a blob commitment)
-// timed in the same run with the same thread count.
+// FK20 below the byte encodings: all 128 cell proofs of one polynomial with
+// and without window tables, and the batch check of its 128 cells.
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "bench/bench_common.hpp"
 #include "cryptography/bls12_381/field.hpp"
-#include "cryptography/bls12_381/lincomb.hpp"
 #include "cryptography/kzg_multi_open/fk20/cosets.hpp"
 #include "cryptography/kzg_multi_open/fk20/prover.hpp"
 #include "cryptography/kzg_multi_open/fk20/verifier.hpp"
@@ -20,6 +15,7 @@
 
 namespace {
 
+using lumora_bench::measure;
 using lumora_multi_open::CommitKey;
 using lumora_multi_open::FK20Prover;
 using lumora_multi_open::FK20Verifier;
@@ -49,46 +45,9 @@ const std::vector<blst_fr>& blob() {
   return values;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Times the operation against one 4096-point g1_lincomb run right after it
-// in every iteration, so the ratio holds under the same load and threads.
-template <class Op>
-void run_against_lincomb(benchmark::State& state, const Op& op) {
-  const std::vector<blst_fr> scalars = lumora_bench::random_scalars(4096, 3);
-  lumora_bench::ThreadLimit limit(static_cast<size_t>(state.range(0)));
-  double op_seconds = 0;
-  double lincomb_seconds = 0;
-  for (auto _ : state) {
-    auto start = Clock::now();
-    op();
-    const double elapsed = seconds_since(start);
-    state.SetIterationTime(elapsed);
-    op_seconds += elapsed;
-
-    start = Clock::now();
-    benchmark::DoNotOptimize(lumora_bls12_381::lincomb::g1_lincomb(setup().g1, scalars));
-    lincomb_seconds += seconds_since(start);
-  }
-  const double iterations = static_cast<double>(state.iterations());
-  state.counters["lincomb_ms"] = lincomb_seconds / iterations * 1e3;
-  state.counters["x_lincomb"] = op_seconds / lincomb_seconds;
-}
-
-void BM_FK20Baseline_G1Lincomb4096(benchmark::State& state) {
-  const std::vector<blst_fr> scalars = lumora_bench::random_scalars(4096, 4);
-  run_against_lincomb(state, [&] {
-    benchmark::DoNotOptimize(lumora_bls12_381::lincomb::g1_lincomb(setup().g1, scalars));
-  });
-}
-
 void BM_FK20Prove(benchmark::State& state, bool windowed) {
   const FK20Prover& p = prover(windowed);  // built before the thread limit applies
-  run_against_lincomb(state, [&] {
+  measure(state, [&] {
     benchmark::DoNotOptimize(p.compute_multi_opening_proofs(ProverInput::Data{blob()}));
   });
 }
@@ -104,24 +63,14 @@ void BM_FK20Verify128Cells(benchmark::State& state) {
   std::vector<uint64_t> cell_indices(128);
   for (uint64_t k = 0; k < 128; ++k) cell_indices[k] = k;
   const FK20Verifier& v = verifier();
-
-  run_against_lincomb(state, [&] {
-    const auto result =
-        v.verify_multi_opening(commitments, commitment_indices, cell_indices, cells, proofs);
-    if (!result.has_value()) state.SkipWithError("valid batch rejected");
+  measure(state, [&] {
+    return v.verify_multi_opening(commitments, commitment_indices, cell_indices, cells, proofs)
+        .has_value();
   });
 }
 
-void thread_counts(benchmark::internal::Benchmark* b) {
-  b->ArgName("threads")->Arg(1);
-  const int all = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (all > 1) b->Arg(all);
-  b->Unit(benchmark::kMillisecond)->UseManualTime();
-}
-
-BENCHMARK(BM_FK20Baseline_G1Lincomb4096)->Apply(thread_counts);
-BENCHMARK_CAPTURE(BM_FK20Prove, Window8, true)->Apply(thread_counts);
-BENCHMARK_CAPTURE(BM_FK20Prove, NoPrecompute, false)->Apply(thread_counts);
-BENCHMARK(BM_FK20Verify128Cells)->Apply(thread_counts);
+BENCHMARK_CAPTURE(BM_FK20Prove, Window8, true)->Apply(lumora_bench::one_and_all_threads);
+BENCHMARK_CAPTURE(BM_FK20Prove, NoPrecompute, false)->Apply(lumora_bench::one_and_all_threads);
+BENCHMARK(BM_FK20Verify128Cells)->Apply(lumora_bench::one_and_all_threads);
 
 }  // namespace

@@ -1,8 +1,9 @@
+// Transforms over field elements and G1 points.
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <span>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -10,9 +11,11 @@
 #include "cryptography/bls12_381/field.hpp"
 #include "cryptography/polynomial/domain.hpp"
 #include "cryptography/polynomial/fft.hpp"
+#include "eip4844/verifier.hpp"
 
 namespace {
 
+using lumora_bench::measure;
 using lumora_polynomial::Domain;
 
 // The textbook transform the library's is measured against: one bit reversal,
@@ -45,71 +48,63 @@ void reference_fft(std::vector<blst_fr>& a, const blst_fr& root) {
 void BM_FieldFft8192Reference(benchmark::State& state) {
   const Domain d(8192);
   auto values = lumora_bench::random_scalars(8192);
-  for (auto _ : state) {
+  measure(state, [&] {
     reference_fft(values, d.generator);
     benchmark::DoNotOptimize(values.data());
-  }
+  });
 }
 
 void BM_FieldFft8192(benchmark::State& state) {
-  lumora_bench::ThreadLimit limit(static_cast<size_t>(state.range(0)));
   const Domain d(8192);
   auto values = lumora_bench::random_scalars(8192);
-  for (auto _ : state) {
+  measure(state, [&] {
     lumora_polynomial::fft_inplace(d.omegas, d.twiddle_factors_bo, std::span(values));
     benchmark::DoNotOptimize(values.data());
-  }
+  });
 }
 
 void BM_G1Fft128(benchmark::State& state) {
-  lumora_bench::ThreadLimit limit(static_cast<size_t>(state.range(0)));
   const Domain d(128);
   const auto points = lumora_bench::random_g1_jacobian(128);
-  for (auto _ : state) {
-    auto out = d.fft_g1(points);
-    benchmark::DoNotOptimize(out.data());
-  }
+  measure(state, [&] { benchmark::DoNotOptimize(d.fft_g1(points).data()); });
 }
 
 // The FK20 prover's shape: 128 points in, the first 64 kept.
 void BM_IfftG1Truncated128(benchmark::State& state) {
-  lumora_bench::ThreadLimit limit(static_cast<size_t>(state.range(0)));
   const Domain d(128);
   const auto points = lumora_bench::random_g1_jacobian(128);
-  for (auto _ : state) {
-    auto out = d.ifft_g1_truncated(points, 64);
-    benchmark::DoNotOptimize(out.data());
-  }
+  measure(state, [&] { benchmark::DoNotOptimize(d.ifft_g1_truncated(points, 64).data()); });
 }
 
 void BM_DomainNew8192(benchmark::State& state) {
-  for (auto _ : state) {
+  measure(state, [&] {
     Domain d(8192);
     benchmark::DoNotOptimize(d.roots.data());
-  }
+  });
 }
 
-const int kAllThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+// The EIP-4844 verifiers' value of a blob polynomial at the challenge:
+// inverse FFT, then Horner's rule.
+void BM_InverseFftThenHorner4096(benchmark::State& state) {
+  const Domain domain(4096);
+  const std::vector<blst_fr> values = lumora_bench::random_scalars(4096, 11);
+  const blst_fr z = lumora_bench::random_scalars(1, 12)[0];
+  measure(state, [&] {
+    const std::vector<blst_fr> coefficients = eip4844::blob_scalar_to_polynomial(domain, values);
+    blst_fr y{};
+    for (size_t i = coefficients.size(); i-- > 0;) {
+      blst_fr_mul(&y, &y, &z);
+      blst_fr_add(&y, &y, &coefficients[i]);
+    }
+    benchmark::DoNotOptimize(y);
+  });
+}
 
 }  // namespace
 
-BENCHMARK(BM_FieldFft8192Reference)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FieldFft8192)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(kAllThreads)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-BENCHMARK(BM_G1Fft128)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(kAllThreads)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_IfftG1Truncated128)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(kAllThreads)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_DomainNew8192)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FieldFft8192Reference)->Apply(lumora_bench::one_thread);
+BENCHMARK(BM_FieldFft8192)->Apply(lumora_bench::one_and_all_threads);
+BENCHMARK(BM_G1Fft128)->Apply(lumora_bench::one_and_all_threads);
+BENCHMARK(BM_IfftG1Truncated128)->Apply(lumora_bench::one_and_all_threads);
+BENCHMARK(BM_DomainNew8192)->Apply(lumora_bench::one_thread);
+BENCHMARK(BM_InverseFftThenHorner4096)->Apply(lumora_bench::one_and_all_threads);

@@ -13,8 +13,11 @@
 
 namespace lumora {
 
+// A constructor rather than an aggregate: clang before 16 cannot initialise
+// aggregates from parentheses, and Err(e) is the usual spelling.
 template <class E>
 struct Err {
+  Err(E e) : error(std::move(e)) {}  // NOLINT: implicit, like the aggregate it replaces
   E error;
 };
 template <class E>

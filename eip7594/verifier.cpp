@@ -1,6 +1,9 @@
 #include "eip7594/verifier.hpp"
 
+#include <tbb/parallel_invoke.h>
+
 #include <cstring>
+#include <optional>
 #include <random>
 #include <unordered_map>
 #include <utility>
@@ -113,15 +116,26 @@ LumoraResult<void> DASContext::verify_cell_kzg_proof_batch(
   }
   if (n == 0) return {};
 
-  auto row_points = lumora_serialization::deserialize_compressed_g1_points(row_commitments);
-  if (!row_points) return Err(verifier::serialization_error(std::move(row_points).error()));
-  auto proof_points = lumora_serialization::deserialize_compressed_g1_points(proofs);
-  if (!proof_points) return Err(verifier::serialization_error(std::move(proof_points).error()));
-  auto cosets = lumora_serialization::deserialize_cells(cells);
-  if (!cosets) return Err(verifier::serialization_error(std::move(cosets).error()));
+  // The three lists decode at once; their errors are reported in the order
+  // commitments, proofs, cells, as decoding them one after another would.
+  std::optional<lumora_serialization::SerializationResult<std::vector<blst_p1_affine>>> row_points;
+  std::optional<lumora_serialization::SerializationResult<std::vector<blst_p1_affine>>>
+      proof_points;
+  std::optional<lumora_serialization::SerializationResult<std::vector<std::vector<blst_fr>>>>
+      cosets;
+  tbb::parallel_invoke(
+      // Named in an init-capture: clang before 16 cannot capture a structured binding.
+      [&, &rows = row_commitments] {
+        row_points = lumora_serialization::deserialize_compressed_g1_points(rows);
+      },
+      [&] { proof_points = lumora_serialization::deserialize_compressed_g1_points(proofs); },
+      [&] { cosets = lumora_serialization::deserialize_cells(cells); });
+  if (!*row_points) return Err(verifier::serialization_error(std::move(*row_points).error()));
+  if (!*proof_points) return Err(verifier::serialization_error(std::move(*proof_points).error()));
+  if (!*cosets) return Err(verifier::serialization_error(std::move(*cosets).error()));
 
-  auto verdict = verifier_ctx.verifier.verify_multi_opening(*row_points, commitment_indices,
-                                                            cell_indices, *cosets, *proof_points);
+  auto verdict = verifier_ctx.verifier.verify_multi_opening(
+      **row_points, commitment_indices, cell_indices, **cosets, **proof_points);
   if (!verdict) return Err(verifier::verifier_error(ve::FK20{std::move(verdict).error()}));
   return {};
 }

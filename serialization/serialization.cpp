@@ -3,6 +3,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -19,6 +20,10 @@ using errors::error::CouldNotDeserializeScalar;
 // Below this many points the pool's scheduling costs more than it saves; a
 // decode with its subgroup test costs tens of microseconds.
 constexpr size_t PARALLEL_DECODE_MIN_POINTS = 16;
+
+// A cell decodes in about two microseconds: cells go to the pool in runs.
+constexpr size_t PARALLEL_DECODE_MIN_CELLS = 32;
+constexpr size_t CELLS_PER_TASK = 16;
 
 [[noreturn]] void stop_index_out_of_bounds(size_t len, size_t index) {
   lumora::stop("index out of bounds: the len is " + std::to_string(len) + " but the index is " +
@@ -49,16 +54,33 @@ Bytes32Ref scalar_chunk(std::span<const uint8_t> bytes, size_t offset) {
   return Bytes32Ref(chunk.data(), SCALAR_SERIALIZED_SIZE);
 }
 
+// Four big-endian words, the last one limb 0: false when the integer is not
+// below r, else true with `out` set to it.
+bool decode_scalar(const uint8_t* bytes, blst_fr& out) {
+  uint64_t limbs[4];
+  for (size_t i = 0; i < 4; ++i) {
+    uint64_t word = 0;
+    for (size_t j = 0; j < 8; ++j) word = (word << 8) | bytes[8 * (3 - i) + j];
+    limbs[i] = word;
+  }
+  blst_scalar integer;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(integer.b, limbs, sizeof(limbs));
+  } else {
+    blst_scalar_from_uint64(&integer, limbs);
+  }
+  if (!blst_scalar_fr_check(&integer)) return false;
+  blst_fr_from_uint64(&out, limbs);
+  return true;
+}
+
 }  // namespace
 
 SerializationResult<blst_fr> deserialize_scalar(Bytes32Ref bytes) {
-  blst_scalar integer;
-  blst_scalar_from_bendian(&integer, bytes.data());
-  if (!blst_scalar_fr_check(&integer)) {
+  blst_fr out;
+  if (!decode_scalar(bytes.data(), out)) {
     return lumora::Err(CouldNotDeserializeScalar{std::vector<uint8_t>(bytes.begin(), bytes.end())});
   }
-  blst_fr out;
-  blst_fr_from_scalar(&out, &integer);
   return out;
 }
 
@@ -69,12 +91,14 @@ SerializedScalar serialize_scalar(const blst_fr& scalar) {
 SerializationResult<std::vector<blst_fr>> deserialize_blob_to_scalars(
     std::span<const uint8_t> bytes) {
   const size_t count = bytes.size() / SCALAR_SERIALIZED_SIZE;
-  std::vector<blst_fr> scalars;
-  scalars.reserve(count);
+  std::vector<blst_fr> scalars(count);
+  // No result object per element on the valid path.
   for (size_t i = 0; i < count; ++i) {
-    auto scalar = deserialize_scalar(scalar_chunk(bytes, i * SCALAR_SERIALIZED_SIZE));
-    if (!scalar) return lumora::Err(std::move(scalar).error());
-    scalars.push_back(*scalar);
+    const Bytes32Ref chunk = scalar_chunk(bytes, i * SCALAR_SERIALIZED_SIZE);
+    if (!decode_scalar(chunk.data(), scalars[i])) {
+      return lumora::Err(
+          CouldNotDeserializeScalar{std::vector<uint8_t>(chunk.begin(), chunk.end())});
+    }
   }
   return scalars;
 }
@@ -112,30 +136,54 @@ SerializationResult<std::vector<blst_p1_affine>> deserialize_compressed_g1_point
 SerializationResult<std::vector<std::vector<blst_fr>>> deserialize_cells(
     std::span<const CellRef> cells) {
   std::vector<std::vector<blst_fr>> decoded;
-  decoded.reserve(cells.size());
-  for (const CellRef cell : cells) {
-    auto scalars = deserialize_blob_to_scalars(cell);
-    if (!scalars) return lumora::Err(std::move(scalars).error());
-    decoded.push_back(std::move(*scalars));
+  if (cells.size() < PARALLEL_DECODE_MIN_CELLS) {
+    decoded.reserve(cells.size());
+    for (const CellRef cell : cells) {
+      auto scalars = deserialize_blob_to_scalars(cell);
+      if (!scalars) return lumora::Err(std::move(scalars).error());
+      decoded.push_back(std::move(*scalars));
+    }
+    return decoded;
+  }
+  // Every cell is decoded on the pool; the first bad cell in input order
+  // then reports its own first bad element, as a sequential walk would.
+  decoded.resize(cells.size());
+  std::vector<uint8_t> valid(cells.size());
+  tbb::parallel_for(tbb::blocked_range<size_t>(0, cells.size(), CELLS_PER_TASK),
+                    [&](const tbb::blocked_range<size_t>& range) {
+                      for (size_t i = range.begin(); i != range.end(); ++i) {
+                        auto scalars = deserialize_blob_to_scalars(cells[i]);
+                        valid[i] = scalars.has_value();
+                        if (valid[i]) decoded[i] = std::move(*scalars);
+                      }
+                    });
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (!valid[i]) return lumora::Err(deserialize_blob_to_scalars(cells[i]).error());
   }
   return decoded;
 }
 
 Cells serialize_cells(std::span<const std::vector<blst_fr>> cosets) {
   static_assert(FIELD_ELEMENTS_PER_CELL == 64);
-  Cells cells;
   for (size_t i = 0; i < CELLS_PER_EXT_BLOB; ++i) {
     if (i >= cosets.size()) stop_index_out_of_bounds(cosets.size(), i);
-    const std::vector<blst_fr>& coset = cosets[i];
-    lumora::assert_eq(coset.size(), FIELD_ELEMENTS_PER_CELL,
+    lumora::assert_eq(cosets[i].size(), FIELD_ELEMENTS_PER_CELL,
                       "must have exactly 64 scalars to serialize to a cell");
-    auto cell = std::make_unique_for_overwrite<std::array<uint8_t, BYTES_PER_CELL>>();
-    for (size_t j = 0; j < FIELD_ELEMENTS_PER_CELL; ++j) {
-      const SerializedScalar bytes = serialize_scalar(coset[j]);
-      std::memcpy(cell->data() + j * SCALAR_SERIALIZED_SIZE, bytes.data(), bytes.size());
-    }
-    cells[i] = std::move(cell);
   }
+  Cells cells;
+  tbb::parallel_for(tbb::blocked_range<size_t>(0, CELLS_PER_EXT_BLOB, CELLS_PER_TASK),
+                    [&](const tbb::blocked_range<size_t>& range) {
+                      for (size_t i = range.begin(); i != range.end(); ++i) {
+                        auto cell =
+                            std::make_unique_for_overwrite<std::array<uint8_t, BYTES_PER_CELL>>();
+                        for (size_t j = 0; j < FIELD_ELEMENTS_PER_CELL; ++j) {
+                          const SerializedScalar bytes = serialize_scalar(cosets[i][j]);
+                          std::memcpy(cell->data() + j * SCALAR_SERIALIZED_SIZE, bytes.data(),
+                                      bytes.size());
+                        }
+                        cells[i] = std::move(cell);
+                      }
+                    });
   return cells;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/stop.hpp"
 #include "cryptography/bls12_381/parallelism.hpp"
 
 namespace lumora_bls12_381 {
@@ -39,13 +40,13 @@ void to_affine(blst_p1_affine* dst, const blst_p1* src, size_t n) {
 
 }  // namespace
 
-std::vector<blst_p1_affine> g1_batch_normalize(std::span<const blst_p1> points) {
+void g1_batch_normalize_into(std::span<const blst_p1> points, std::span<blst_p1_affine> out) {
   const size_t n = points.size();
-  std::vector<blst_p1_affine> out(n);  // all-zero: the identity
-  if (n == 0) return out;
+  LUMORA_ASSERT(out.size() == n);
+  if (n == 0) return;
 
   // blst's shared inversion must never see Z = 0: identities are set aside
-  // and keep their all-zero slots.
+  // and get all-zero slots.
   std::vector<size_t> finite_positions;
   bool has_identity = false;
   for (size_t i = 0; i < n; ++i) {
@@ -61,15 +62,21 @@ std::vector<blst_p1_affine> g1_batch_normalize(std::span<const blst_p1> points) 
   }
   if (!has_identity) {
     to_affine(out.data(), points.data(), n);
-    return out;
+    return;
   }
-  if (finite_positions.empty()) return out;
+  std::fill(out.begin(), out.end(), blst_p1_affine{});
+  if (finite_positions.empty()) return;
 
   std::vector<blst_p1> finite(finite_positions.size());
   for (size_t k = 0; k < finite.size(); ++k) finite[k] = points[finite_positions[k]];
   std::vector<blst_p1_affine> affine(finite.size());
   to_affine(affine.data(), finite.data(), finite.size());
   for (size_t k = 0; k < affine.size(); ++k) out[finite_positions[k]] = affine[k];
+}
+
+std::vector<blst_p1_affine> g1_batch_normalize(std::span<const blst_p1> points) {
+  std::vector<blst_p1_affine> out(points.size());
+  g1_batch_normalize_into(points, out);
   return out;
 }
 

@@ -1,6 +1,9 @@
 #include "cryptography/bls12_381/fixed_base_msm_window.hpp"
 
 #include <memory>
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <xmmintrin.h>
+#endif
 
 #include "common/stop.hpp"
 #include "cryptography/bls12_381/batch_addition.hpp"
@@ -12,6 +15,15 @@ namespace lumora_bls12_381 {
 namespace {
 
 constexpr size_t kMaxWbits = 24;
+
+// A read hint: the line holding `address` is fetched into the caches.
+inline void prefetch(const void* address) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  _mm_prefetch(static_cast<const char*>(address), _MM_HINT_T0);
+#else
+  __builtin_prefetch(address);
+#endif
+}
 
 // `count` (at most 32) bits of k starting at bit `lo`; bits above 255 are zero.
 uint64_t scalar_bits(const std::array<uint64_t, 4>& k, size_t lo, size_t count) {
@@ -36,20 +48,26 @@ FixedBaseMSMWindow::FixedBaseMSMWindow(std::span<const blst_p1_affine> generator
     : num_generators_(generators.size()), wbits_(wbits) {
   LUMORA_ASSERT(wbits >= 1 && wbits <= kMaxWbits);
   const size_t entries = size_t{1} << (wbits - 1);
-  std::vector<blst_p1> multiples(num_generators_ * entries);
+  tables_ = std::make_unique_for_overwrite<blst_p1_affine[]>(num_generators_ * entries);
+  has_identity_.resize(num_generators_);
+  // One generator's multiples at a time, in a buffer that stays in cache;
+  // each table is converted with one shared inversion straight into place.
+  std::vector<blst_p1> multiples(entries);
   for (size_t g = 0; g < num_generators_; ++g) {
     const blst_p1_affine& p = generators[g];
     blst_p1 acc;
     blst_p1_from_affine(&acc, &p);
-    blst_p1* table = &multiples[g * entries];
-    table[0] = acc;
+    multiples[0] = acc;
     for (size_t j = 1; j < entries; ++j) {
       blst_p1_add_or_double_affine(&acc, &acc, &p);
-      table[j] = acc;
+      multiples[j] = acc;
     }
+    for (const blst_p1& multiple : multiples) {
+      if (blst_p1_is_inf(&multiple)) has_identity_[g] = 1;
+    }
+    g1_batch_normalize_into(multiples,
+                            std::span<blst_p1_affine>(&tables_[g * entries], entries));
   }
-  // One shared inversion for every table.
-  tables_ = g1_batch_normalize(multiples);
 }
 
 const blst_p1_affine& FixedBaseMSMWindow::table_entry(size_t g, size_t j) const {
@@ -62,29 +80,54 @@ blst_p1 FixedBaseMSMWindow::msm(std::span<const blst_fr> scalars) const {
   const size_t n = num_generators_;
   const size_t num_windows = SCALAR_BITS / wbits_ + 1;
 
-  std::vector<std::array<uint64_t, 4>> integers(n);
-  for (size_t g = 0; g < n; ++g) blst_uint64_from_fr(integers[g].data(), &scalars[g]);
+  // One block of scratch per call: the digits, then window i's list at
+  // points[i * n ..] (at most one point per generator), the list heads and
+  // their lengths.
+  struct Scratch {
+    std::unique_ptr<int32_t[]> digits;
+    std::unique_ptr<blst_p1_affine[]> points;
+    std::vector<blst_p1_affine*> lists;
+    std::vector<size_t> lengths;
+  } scratch{std::make_unique_for_overwrite<int32_t[]>(num_windows * n),
+            std::make_unique_for_overwrite<blst_p1_affine[]>(num_windows * n),
+            std::vector<blst_p1_affine*>(num_windows), std::vector<size_t>(num_windows, 0)};
 
-  // Window i's list lives at points[i * n ..], at most one point per generator.
-  const auto points = std::make_unique_for_overwrite<blst_p1_affine[]>(num_windows * n);
-  std::vector<blst_p1_affine*> lists(num_windows);
-  std::vector<size_t> lengths(num_windows, 0);
-  for (size_t i = 0; i < num_windows; ++i) {
-    lists[i] = points.get() + i * n;
-    for (size_t g = 0; g < n; ++g) {
-      const int64_t d = signed_window_digit(integers[g], i, wbits_);
+  // The tables far exceed the caches, so almost every entry a digit selects
+  // is a miss: all digits are found first and their entries prefetched, so
+  // that the misses overlap instead of stalling the copies one by one.
+  const size_t entries = size_t{1} << (wbits_ - 1);
+  for (size_t g = 0; g < n; ++g) {
+    std::array<uint64_t, 4> k;
+    blst_uint64_from_fr(k.data(), &scalars[g]);
+    const blst_p1_affine* table = &tables_[g * entries];
+    for (size_t i = 0; i < num_windows; ++i) {
+      const int64_t d = signed_window_digit(k, i, wbits_);
+      scratch.digits[i * n + g] = static_cast<int32_t>(d);
       if (d == 0) continue;
-      const size_t magnitude = static_cast<size_t>(d > 0 ? d : -d);
-      const blst_p1_affine& entry = table_entry(g, magnitude - 1);
-      if (blst_p1_affine_is_inf(&entry)) continue;  // identity generator
-      blst_p1_affine& slot = lists[i][lengths[i]++];
-      slot = entry;
-      if (d < 0) blst_fp_cneg(&slot.y, &slot.y, true);
+      const char* entry = reinterpret_cast<const char*>(&table[(d > 0 ? d : -d) - 1]);
+      prefetch(entry);
+      prefetch(entry + sizeof(blst_p1_affine) - 1);
     }
   }
 
+  for (size_t i = 0; i < num_windows; ++i) {
+    blst_p1_affine* list = scratch.points.get() + i * n;
+    size_t length = 0;
+    for (size_t g = 0; g < n; ++g) {
+      const int32_t d = scratch.digits[i * n + g];
+      if (d == 0) continue;
+      const blst_p1_affine& entry = table_entry(g, static_cast<size_t>(d > 0 ? d : -d) - 1);
+      if (has_identity_[g] && blst_p1_affine_is_inf(&entry)) continue;  // contributes nothing
+      blst_p1_affine& slot = list[length++];
+      slot = entry;
+      if (d < 0) blst_fp_cneg(&slot.y, &slot.y, true);
+    }
+    scratch.lists[i] = list;
+    scratch.lengths[i] = length;
+  }
+
   std::vector<blst_p1> sums(num_windows);
-  multi_batch_addition_inplace(lists, lengths, sums);
+  multi_batch_addition_inplace(scratch.lists, scratch.lengths, sums);
 
   LUMORA_EXPECT(!sums.empty(), "at least one window required");
   // Horner from the top window: acc = acc * 2^wbits + S_i.

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -26,7 +27,11 @@ class FixedBaseMSMWindow {
   const blst_p1_affine& table_entry(size_t g, size_t j) const;
 
  private:
-  std::vector<blst_p1_affine> tables_;  // generator-major, 2^(wbits-1) entries each
+  // Generator-major, 2^(wbits-1) entries each; written once, never zero-filled.
+  std::unique_ptr<blst_p1_affine[]> tables_;
+  // Whether generator g's table holds an identity entry (an identity
+  // generator, or one of small order): only those entries are tested.
+  std::vector<uint8_t> has_identity_;
   size_t num_generators_ = 0;
   size_t wbits_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <type_traits>
 
 #include "common/stop.hpp"
 #include "cryptography/bls12_381/field.hpp"
@@ -139,10 +140,20 @@ void second_half(std::span<T> chunk, size_t c, std::span<const blst_fr> twiddle_
   }
 }
 
+// Field transforms up to this size run every chunk on the calling thread: a
+// chunk of a few dozen butterflies costs less than handing it to the pool,
+// and these sizes (64, 128) are transformed many at a time by callers that
+// already run in parallel. G1 chunks always go to the pool.
+constexpr uint64_t kInlineFieldTransform = 256;
+
 // Runs body(chunk index) over every chunk on the task pool, one chunk per task;
-// a lone chunk stays on the calling thread.
+// a lone chunk, or any small transform, stays on the calling thread.
 template <class Body>
-void for_each_chunk(size_t count, const Body& body) {
+void for_each_chunk(size_t count, bool on_calling_thread, const Body& body) {
+  if (on_calling_thread) {
+    for (size_t c = 0; c < count; ++c) body(c);
+    return;
+  }
   if (count == 1) {
     body(size_t{0});
     return;
@@ -168,18 +179,19 @@ void fft_inplace_impl(std::span<const blst_fr> omegas, std::span<const blst_fr> 
   LUMORA_ASSERT(omegas.size() >= first);
   LUMORA_ASSERT(twiddle_factors_bo.size() >= n / 2);
   const Constants& k = constants();
+  const bool inline_chunks = std::is_same_v<T, blst_fr> && n <= kInlineFieldTransform;
 
   bit_reverse_permute(values);
 
   const size_t first_size = size_t{1} << first;
-  for_each_chunk(size_t{1} << second, [&](size_t c) {
+  for_each_chunk(size_t{1} << second, inline_chunks, [&](size_t c) {
     first_half(values.subspan(c * first_size, first_size), omegas, first, k);
   });
 
   bit_reverse_permute(values);
 
   const size_t second_size = size_t{1} << second;
-  for_each_chunk(size_t{1} << first, [&](size_t c) {
+  for_each_chunk(size_t{1} << first, inline_chunks, [&](size_t c) {
     second_half(values.subspan(c * second_size, second_size), c, twiddle_factors_bo, first, log_n,
                 k);
   });

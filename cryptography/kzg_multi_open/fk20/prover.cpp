@@ -1,5 +1,7 @@
 #include "cryptography/kzg_multi_open/fk20/prover.hpp"
 
+#include <tbb/parallel_invoke.h>
+
 #include <bit>
 #include <span>
 
@@ -69,12 +71,21 @@ FK20Prover::compute_multi_opening_proofs(ProverInput input) const {
     coefficients = std::move(std::get<ProverInput::PolyCoeff>(input.value).coefficients);
   }
 
-  std::vector<blst_p1> h = h_polynomial_commitments(batch_toeplitz, coefficients, points_per_proof);
-  std::vector<blst_p1> proofs = proof_domain.fft_g1(std::move(h));
-  reverse_bit_order(proofs);
-  std::vector<blst_p1_affine> affine_proofs = lumora_bls12_381::g1_batch_normalize(proofs);
-
-  return {std::move(affine_proofs), compute_coset_evaluations(std::move(coefficients))};
+  // The cells do not depend on the proofs: they are computed alongside, on
+  // threads the proofs' transforms leave idle, from a copy of the
+  // coefficients.
+  std::vector<blst_p1_affine> affine_proofs;
+  std::vector<std::vector<blst_fr>> cells;
+  tbb::parallel_invoke(
+      [&] {
+        std::vector<blst_p1> h =
+            h_polynomial_commitments(batch_toeplitz, coefficients, points_per_proof);
+        std::vector<blst_p1> proofs = proof_domain.fft_g1(std::move(h));
+        reverse_bit_order(proofs);
+        affine_proofs = lumora_bls12_381::g1_batch_normalize(proofs);
+      },
+      [&] { cells = compute_coset_evaluations(coefficients); });
+  return {std::move(affine_proofs), std::move(cells)};
 }
 
 std::vector<std::vector<blst_fr>> FK20Prover::compute_coset_evaluations(

@@ -1,11 +1,17 @@
 #include "cryptography/kzg_multi_open/fk20/verifier.hpp"
 
 #include <openssl/evp.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+#include <tbb/scalable_allocator.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "common/stop.hpp"
@@ -25,6 +31,10 @@ using lumora_bls12_381::lincomb::g1_lincomb;
 namespace {
 
 constexpr std::string_view DOMAIN_SEPARATOR = "RCKZGCBATCH__V1_";
+
+// Openings per task of the per-opening loops: a few inverse FFTs of 64, or a
+// few transcript entries, per task outweigh the scheduling.
+constexpr size_t OPENINGS_PER_TASK = 16;
 
 void check_index(uint64_t index, size_t len) {
   if (index >= len) {
@@ -65,10 +75,10 @@ blst_p2_affine negated(blst_p2_affine point) {
 // Writes into a buffer sized in advance; the caller has checked the total.
 class TranscriptWriter {
  public:
-  explicit TranscriptWriter(std::vector<uint8_t>& out) : out_(out) {}
+  explicit TranscriptWriter(uint8_t* out, size_t pos = 0) : out_(out), pos_(pos) {}
 
   void bytes(const uint8_t* data, size_t len) {
-    std::memcpy(out_.data() + pos_, data, len);
+    std::memcpy(out_ + pos_, data, len);
     pos_ += len;
   }
   void u64_be(uint64_t value) {
@@ -84,8 +94,8 @@ class TranscriptWriter {
   size_t written() const { return pos_; }
 
  private:
-  std::vector<uint8_t>& out_;
-  size_t pos_ = 0;
+  uint8_t* out_;
+  size_t pos_;
 };
 
 void check_counts(size_t num_commitment_indices, size_t num_cell_indices, size_t num_cosets,
@@ -115,38 +125,126 @@ FK20Verifier::FK20Verifier(VerificationKey verification_key_in, uint64_t number_
   }
 }
 
+namespace {
+
+struct TranscriptLayout {
+  size_t header_len;   // separator, bound, sizes, counts and the commitments
+  size_t opening_len;  // one opening with a full coset
+  size_t total_len;
+};
+
+// Per-call scratch of a large batch (tens of megabytes for 64 blobs) comes
+// from oneTBB's scalable allocator, which keeps freed blocks for the next
+// call; the C heap hands such memory back and takes fresh pages each time.
+template <class T>
+using Scratch = std::vector<T, tbb::scalable_allocator<T>>;
+
+// One stretch of the transcript, written once.
+using TranscriptPiece = Scratch<uint8_t>;
+
+// The transcript as consecutive pieces: the header, then one piece per run of
+// OPENINGS_PER_TASK openings, written in parallel. A batch with a coset of
+// another size is written as one piece in one pass, since its openings would
+// not fill equal slices.
+std::vector<TranscriptPiece> write_transcript(
+    const TranscriptLayout& layout, uint64_t polynomial_bound, uint64_t coset_size,
+    std::span<const blst_p1_affine> row_commitments, std::span<const uint64_t> commitment_indices,
+    std::span<const uint64_t> cell_indices, std::span<const std::vector<blst_fr>> cosets,
+    std::span<const blst_p1_affine> proofs) {
+  const size_t n = commitment_indices.size();
+  const auto write_header = [&](TranscriptWriter& w) {
+    w.bytes(reinterpret_cast<const uint8_t*>(DOMAIN_SEPARATOR.data()), DOMAIN_SEPARATOR.size());
+    w.u64_be(polynomial_bound);
+    w.u64_be(coset_size);
+    w.u64_be(row_commitments.size());
+    w.u64_be(n);
+    for (const blst_p1_affine& commitment : row_commitments) w.point(commitment);
+  };
+  const auto write_opening = [&](TranscriptWriter& w, size_t i) {
+    w.u64_be(commitment_indices[i]);
+    w.u64_be(cell_indices[i]);
+    for (const blst_fr& value : cosets[i]) {
+      const auto be = lumora_bls12_381::fr_to_be_bytes(value);
+      w.bytes(be.data(), be.size());
+    }
+    w.point(proofs[i]);
+  };
+
+  std::vector<TranscriptPiece> pieces;
+  const bool uniform = std::all_of(cosets.begin(), cosets.end(),
+                                   [&](const auto& coset) { return coset.size() == coset_size; });
+  if (!uniform) {
+    TranscriptPiece& whole = pieces.emplace_back(layout.total_len);
+    TranscriptWriter w(whole.data());
+    write_header(w);
+    for (size_t i = 0; i < n; ++i) write_opening(w, i);
+    lumora::assert_eq(w.written(), layout.total_len);
+    return pieces;
+  }
+
+  const size_t runs = (n + OPENINGS_PER_TASK - 1) / OPENINGS_PER_TASK;
+  pieces.resize(1 + runs);
+  pieces[0].resize(layout.header_len);
+  TranscriptWriter header(pieces[0].data());
+  write_header(header);
+  lumora::assert_eq(header.written(), layout.header_len);
+  tbb::parallel_for(size_t{0}, runs, [&](size_t run) {
+    const size_t first = run * OPENINGS_PER_TASK;
+    const size_t count = std::min(n - first, OPENINGS_PER_TASK);
+    TranscriptPiece& piece = pieces[1 + run];
+    piece.resize(count * layout.opening_len);
+    TranscriptWriter w(piece.data());
+    for (size_t i = first; i < first + count; ++i) write_opening(w, i);
+  });
+  return pieces;
+}
+
+TranscriptLayout transcript_layout(uint64_t coset_size,
+                                   std::span<const blst_p1_affine> row_commitments,
+                                   std::span<const std::vector<blst_fr>> cosets) {
+  const size_t n = cosets.size();
+  TranscriptLayout layout;
+  layout.header_len = 48 + 48 * row_commitments.size();
+  layout.opening_len = 8 + 8 + 32 * coset_size + 48;
+  layout.total_len = layout.header_len + n * layout.opening_len;
+
+  size_t written_len = layout.header_len + n * (8 + 8 + 48);
+  for (size_t i = 0; i < n; ++i) written_len += 32 * cosets[i].size();
+  lumora::assert_eq(written_len, layout.total_len);
+  return layout;
+}
+
+// SHA-256 of the pieces' concatenation, reduced to a field element.
+blst_fr hash_transcript(std::span<const TranscriptPiece> pieces) {
+  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
+                                                                    EVP_MD_CTX_free);
+  bool ok = ctx != nullptr && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
+  for (const TranscriptPiece& piece : pieces) {
+    ok = ok && EVP_DigestUpdate(ctx.get(), piece.data(), piece.size()) == 1;
+  }
+  std::array<uint8_t, 32> digest;
+  unsigned int digest_len = 0;
+  ok = ok && EVP_DigestFinal_ex(ctx.get(), digest.data(), &digest_len) == 1;
+  LUMORA_EXPECT(ok && digest_len == digest.size(), "infallible: SHA-256 digest failed");
+  return lumora_bls12_381::reduce_bytes_to_scalar_bias(digest);
+}
+
+}  // namespace
+
 std::vector<uint8_t> FK20Verifier::cell_batch_transcript(
     std::span<const blst_p1_affine> row_commitments, std::span<const uint64_t> commitment_indices,
     std::span<const uint64_t> cell_indices, std::span<const std::vector<blst_fr>> cosets,
     std::span<const blst_p1_affine> proofs) const {
-  const uint64_t coset_size = verification_key.coset_size;
-  const size_t n = commitment_indices.size();
-  check_counts(n, cell_indices.size(), cosets.size(), proofs.size());
-  const size_t per_opening = 8 + 8 + 32 * coset_size + 48;
-  const size_t expected_len = 48 + 48 * row_commitments.size() + n * per_opening;
-
-  size_t written_len = 48 + 48 * row_commitments.size() + n * (8 + 8 + 48);
-  for (size_t i = 0; i < n; ++i) written_len += 32 * cosets[i].size();
-  lumora::assert_eq(written_len, expected_len);
-
-  std::vector<uint8_t> transcript(expected_len);
-  TranscriptWriter out(transcript);
-  out.bytes(reinterpret_cast<const uint8_t*>(DOMAIN_SEPARATOR.data()), DOMAIN_SEPARATOR.size());
-  out.u64_be(verification_key.polynomial_bound);
-  out.u64_be(coset_size);
-  out.u64_be(row_commitments.size());
-  out.u64_be(n);
-  for (const blst_p1_affine& commitment : row_commitments) out.point(commitment);
-  for (size_t i = 0; i < n; ++i) {
-    out.u64_be(commitment_indices[i]);
-    out.u64_be(cell_indices[i]);
-    for (const blst_fr& value : cosets[i]) {
-      const auto be = lumora_bls12_381::fr_to_be_bytes(value);
-      out.bytes(be.data(), be.size());
-    }
-    out.point(proofs[i]);
+  check_counts(commitment_indices.size(), cell_indices.size(), cosets.size(), proofs.size());
+  const TranscriptLayout layout =
+      transcript_layout(verification_key.coset_size, row_commitments, cosets);
+  std::vector<uint8_t> transcript;
+  transcript.reserve(layout.total_len);
+  for (const TranscriptPiece& piece :
+       write_transcript(layout, verification_key.polynomial_bound, verification_key.coset_size,
+                        row_commitments, commitment_indices, cell_indices, cosets, proofs)) {
+    transcript.insert(transcript.end(), piece.begin(), piece.end());
   }
-  lumora::assert_eq(out.written(), expected_len);
   return transcript;
 }
 
@@ -155,14 +253,12 @@ blst_fr FK20Verifier::compute_cell_batch_challenge(std::span<const blst_p1_affin
                                                    std::span<const uint64_t> cell_indices,
                                                    std::span<const std::vector<blst_fr>> cosets,
                                                    std::span<const blst_p1_affine> proofs) const {
-  const std::vector<uint8_t> transcript =
-      cell_batch_transcript(row_commitments, commitment_indices, cell_indices, cosets, proofs);
-  std::array<uint8_t, 32> digest;
-  unsigned int digest_len = 0;
-  const int ok = EVP_Digest(transcript.data(), transcript.size(), digest.data(), &digest_len,
-                            EVP_sha256(), nullptr);
-  LUMORA_EXPECT(ok == 1 && digest_len == digest.size(), "infallible: SHA-256 digest failed");
-  return lumora_bls12_381::reduce_bytes_to_scalar_bias(digest);
+  check_counts(commitment_indices.size(), cell_indices.size(), cosets.size(), proofs.size());
+  const TranscriptLayout layout =
+      transcript_layout(verification_key.coset_size, row_commitments, cosets);
+  return hash_transcript(write_transcript(layout, verification_key.polynomial_bound,
+                                          verification_key.coset_size, row_commitments,
+                                          commitment_indices, cell_indices, cosets, proofs));
 }
 
 lumora::Result<void, FK20VerifierError> FK20Verifier::verify_multi_opening(
@@ -171,62 +267,115 @@ lumora::Result<void, FK20VerifierError> FK20Verifier::verify_multi_opening(
     std::span<const blst_p1_affine> proofs) const {
   const size_t n = commitment_indices.size();
   check_counts(n, cell_indices.size(), cosets.size(), proofs.size());
+  const uint64_t coset_size = verification_key.coset_size;
+  const TranscriptLayout layout = transcript_layout(coset_size, row_commitments, cosets);
 
-  const blst_fr r = compute_cell_batch_challenge(row_commitments, commitment_indices, cell_indices,
-                                                 cosets, proofs);
+  // Index and size checks next, in the order the steps below would meet
+  // them, so that the parallel loops cannot fail.
+  for (size_t i = 0; i < n; ++i) check_index(cell_indices[i], coset_shifts_pow_coset_size.size());
+  for (size_t i = 0; i < n; ++i) check_index(commitment_indices[i], row_commitments.size());
+  for (size_t i = 0; i < n; ++i) {
+    check_index(cell_indices[i], coset_shifts_and_inverses.size());
+    lumora::assert_eq(cosets[i].size(), coset_size);
+  }
+
+  // The transcript is written first (in parallel); hashing it is sequential,
+  // so it runs beside the interpolations: I_i(X) = q(X / h_k), q
+  // interpolating the cell's values over <mu>, does not depend on the
+  // challenge, and is weighted by r^i once the challenge is known.
+  const std::vector<TranscriptPiece> transcript =
+      write_transcript(layout, verification_key.polynomial_bound, coset_size, row_commitments,
+                       commitment_indices, cell_indices, cosets, proofs);
+
+  // Run `run` holds the coefficients of openings run * OPENINGS_PER_TASK on,
+  // opening by opening.
+  const size_t runs = (n + OPENINGS_PER_TASK - 1) / OPENINGS_PER_TASK;
+  std::vector<Scratch<blst_fr>> interpolated(runs);
+  const auto interpolate = [&] {
+    tbb::parallel_for(size_t{0}, runs, [&](size_t run) {
+      const size_t first = run * OPENINGS_PER_TASK;
+      const size_t count = std::min(n - first, OPENINGS_PER_TASK);
+      interpolated[run].resize(count * coset_size);
+      std::vector<blst_fr> buffer;
+      for (size_t t = 0; t < count; ++t) {
+        const size_t i = first + t;
+        // The copy in natural order (the cell is in bit-reversed order).
+        buffer.assign(cosets[i].begin(), cosets[i].end());
+        reverse_bit_order(buffer);
+        buffer = coset_domain.ifft_scalars(std::move(buffer));
+        // q_j * h_k^-j: coefficients of I_i(X) = q(X / h_k).
+        const blst_fr& shift_inv = coset_shifts_and_inverses[cell_indices[i]].second;
+        blst_fr power = fr_one();
+        blst_fr* out = &interpolated[run][t * coset_size];
+        for (size_t j = 0; j < coset_size; ++j) {
+          out[j] = fr_mul(buffer[j], power);
+          power = fr_mul(power, shift_inv);
+        }
+      }
+    });
+  };
+  blst_fr r;
+  tbb::parallel_invoke([&] { r = hash_transcript(transcript); }, interpolate);
+
   std::vector<blst_fr> r_powers(n);
   for (size_t i = 0; i < n; ++i) r_powers[i] = i == 0 ? fr_one() : fr_mul(r_powers[i - 1], r);
 
-  // P1 = sum r^i pi_i
-  const auto p1 = g1_lincomb(proofs, r_powers);
-  LUMORA_EXPECT(p1.has_value(), "number of proofs and number of r_powers should be the same");
-
-  // P2 = sum r^i h_{k_i}^l pi_i
+  // r^i h_{k_i}^l
   std::vector<blst_fr> weighted_r_powers(n);
   for (size_t i = 0; i < n; ++i) {
-    weighted_r_powers[i] = fr_mul(r_powers[i], at(coset_shifts_pow_coset_size, cell_indices[i]));
+    weighted_r_powers[i] = fr_mul(r_powers[i], coset_shifts_pow_coset_size[cell_indices[i]]);
   }
-  const auto p2 = g1_lincomb(proofs, weighted_r_powers);
-  LUMORA_EXPECT(p2.has_value(),
-                "number of proofs and number of weighted_r_powers should be the same");
 
-  // C = sum r^i C_{j_i}, one weight per distinct commitment.
+  // One weight per distinct commitment: the sum of r^i over its openings.
   std::vector<blst_fr> weights(row_commitments.size(), blst_fr{});
   for (size_t i = 0; i < n; ++i) {
-    check_index(commitment_indices[i], weights.size());
     blst_fr& weight = weights[commitment_indices[i]];
     blst_fr_add(&weight, &weight, &r_powers[i]);
   }
-  const auto c = g1_lincomb(row_commitments, weights);
+
+  // sum r^i I_i(X): tasks add fixed runs of openings, and the runs' sums
+  // are added in order (field addition is exact, so any grouping gives the
+  // same polynomial).
+  const auto interpolation_commitment = [&] {
+    std::vector<blst_fr> polynomial;
+    if (n > 0) {
+      std::vector<blst_fr> partial(runs * coset_size, blst_fr{});
+      tbb::parallel_for(size_t{0}, runs, [&](size_t run) {
+        blst_fr* sum = &partial[run * coset_size];
+        const size_t first = run * OPENINGS_PER_TASK;
+        const size_t end = std::min(n, first + OPENINGS_PER_TASK);
+        for (size_t i = first; i < end; ++i) {
+          const blst_fr* coefficients = &interpolated[run][(i - first) * coset_size];
+          for (size_t j = 0; j < coset_size; ++j) {
+            const blst_fr term = fr_mul(coefficients[j], r_powers[i]);
+            blst_fr_add(&sum[j], &sum[j], &term);
+          }
+        }
+      });
+      polynomial.assign(coset_size, blst_fr{});
+      for (size_t run = 0; run < runs; ++run) {
+        for (size_t j = 0; j < coset_size; ++j) {
+          blst_fr_add(&polynomial[j], &polynomial[j], &partial[run * coset_size + j]);
+        }
+      }
+    }
+    return verification_key.commit(polynomial);
+  };
+
+  // The four combinations are independent of one another.
+  std::optional<blst_p1> p1;  // sum r^i pi_i
+  std::optional<blst_p1> p2;  // sum r^i h_{k_i}^l pi_i
+  std::optional<blst_p1> c;   // sum r^i C_{j_i}
+  blst_p1 interpolation;
+  tbb::parallel_invoke([&] { p1 = g1_lincomb(proofs, r_powers); },
+                       [&] { p2 = g1_lincomb(proofs, weighted_r_powers); },
+                       [&] { c = g1_lincomb(row_commitments, weights); },
+                       [&] { interpolation = interpolation_commitment(); });
+  LUMORA_EXPECT(p1.has_value(), "number of proofs and number of r_powers should be the same");
+  LUMORA_EXPECT(p2.has_value(),
+                "number of proofs and number of weighted_r_powers should be the same");
   LUMORA_EXPECT(c.has_value(),
                 "number of row_commitments and number of weights should be the same");
-
-  // sum r^i I_i(X), where I_i(X) = q(X / h_k) and q interpolates the cell's
-  // values over <mu>.
-  const uint64_t coset_size = verification_key.coset_size;
-  std::vector<blst_fr> polynomial;
-  std::vector<blst_fr> buffer;
-  for (size_t i = 0; i < n; ++i) {
-    const uint64_t k = cell_indices[i];
-    check_index(k, coset_shifts_and_inverses.size());
-    lumora::assert_eq(cosets[i].size(), coset_size);
-    buffer.assign(cosets[i].begin(), cosets[i].end());
-    reverse_bit_order(buffer);
-    buffer = coset_domain.ifft_scalars(std::move(buffer));
-    // q_j * h_k^-j: coefficients of I_i(X) = q(X / h_k), then weighted by r^i.
-    const blst_fr& shift_inv = coset_shifts_and_inverses[k].second;
-    blst_fr power = fr_one();
-    for (blst_fr& coefficient : buffer) {
-      coefficient = fr_mul(coefficient, power);
-      power = fr_mul(power, shift_inv);
-    }
-    for (blst_fr& coefficient : buffer) coefficient = fr_mul(coefficient, r_powers[i]);
-    if (polynomial.size() < buffer.size()) polynomial.resize(buffer.size(), blst_fr{});
-    for (size_t j = 0; j < buffer.size(); ++j) {
-      blst_fr_add(&polynomial[j], &polynomial[j], &buffer[j]);
-    }
-  }
-  const blst_p1 interpolation = verification_key.commit(polynomial);
 
   // Q = C - I + P2
   blst_p1 q = interpolation;
