@@ -1,5 +1,6 @@
 #include "cryptography/bls12_381/fixed_base_msm_window.hpp"
 
+#include <algorithm>
 #include <memory>
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <xmmintrin.h>
@@ -15,6 +16,9 @@ namespace lumora_bls12_381 {
 namespace {
 
 constexpr size_t kMaxWbits = 24;
+
+// Jacobian multiples converted per batch: about 150 KB, within the core's cache.
+constexpr size_t kGroupPoints = 1024;
 
 // A read hint: the line holding `address` is fetched into the caches.
 inline void prefetch(const void* address) {
@@ -50,23 +54,29 @@ FixedBaseMSMWindow::FixedBaseMSMWindow(std::span<const blst_p1_affine> generator
   const size_t entries = size_t{1} << (wbits - 1);
   tables_ = std::make_unique_for_overwrite<blst_p1_affine[]>(num_generators_ * entries);
   has_identity_.resize(num_generators_);
-  // One generator's multiples at a time, in a buffer that stays in cache;
-  // each table is converted with one shared inversion straight into place.
-  std::vector<blst_p1> multiples(entries);
-  for (size_t g = 0; g < num_generators_; ++g) {
-    const blst_p1_affine& p = generators[g];
-    blst_p1 acc;
-    blst_p1_from_affine(&acc, &p);
-    multiples[0] = acc;
-    for (size_t j = 1; j < entries; ++j) {
-      blst_p1_add_or_double_affine(&acc, &acc, &p);
-      multiples[j] = acc;
+  // The multiples of a few generators at a time, in a buffer that stays in
+  // cache, converted with one shared inversion straight into their tables.
+  const size_t group = std::max<size_t>(1, kGroupPoints / entries);
+  std::vector<blst_p1> multiples(std::min(group, num_generators_) * entries);
+  for (size_t first = 0; first < num_generators_; first += group) {
+    const size_t count = std::min(group, num_generators_ - first);
+    for (size_t g = first; g < first + count; ++g) {
+      const blst_p1_affine& p = generators[g];
+      blst_p1* table = &multiples[(g - first) * entries];
+      blst_p1 acc;
+      blst_p1_from_affine(&acc, &p);
+      table[0] = acc;
+      for (size_t j = 1; j < entries; ++j) {
+        blst_p1_add_or_double_affine(&acc, &acc, &p);
+        table[j] = acc;
+      }
+      for (size_t j = 0; j < entries; ++j) {
+        if (blst_p1_is_inf(&table[j])) has_identity_[g] = 1;
+      }
     }
-    for (const blst_p1& multiple : multiples) {
-      if (blst_p1_is_inf(&multiple)) has_identity_[g] = 1;
-    }
-    g1_batch_normalize_into(multiples,
-                            std::span<blst_p1_affine>(&tables_[g * entries], entries));
+    g1_batch_normalize_into(
+        std::span<const blst_p1>(multiples.data(), count * entries),
+        std::span<blst_p1_affine>(&tables_[first * entries], count * entries));
   }
 }
 

@@ -1,5 +1,9 @@
 #include "cryptography/erasure_codes/reed_solomon.hpp"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+
 #include <span>
 
 #include "common/stop.hpp"
@@ -8,6 +12,21 @@
 #include "cryptography/polynomial/poly_coeff.hpp"
 
 namespace lumora_erasure_codes {
+
+namespace {
+
+// Entry-wise products run in parallel runs of this many entries.
+constexpr size_t kPointwiseRun = 1024;
+
+template <class Body>
+void pointwise(size_t n, const Body& body) {
+  tbb::parallel_for(tbb::blocked_range<size_t>(0, n, kPointwiseRun),
+                    [&](const tbb::blocked_range<size_t>& r) {
+                      for (size_t i = r.begin(); i != r.end(); ++i) body(i);
+                    });
+}
+
+}  // namespace
 
 using lumora_bls12_381::fr_from_u64;
 using lumora_bls12_381::fr_is_zero;
@@ -58,19 +77,29 @@ lumora::Result<std::vector<blst_fr>, ReedSolomonError> ReedSolomon::recover_poly
   std::vector<blst_fr> vanishing(n, lumora_bls12_381::fr_zero());
   for (size_t i = 0; i < z.size(); ++i) vanishing[points_per_block * i] = z[i];
 
-  std::vector<blst_fr> vanishing_evals = evaluation_domain.fft_scalars(vanishing);
-  codeword.resize(n, lumora_bls12_381::fr_zero());
-  for (uint64_t j = 0; j < n; ++j) vanishing_evals[j] = fr_mul(vanishing_evals[j], codeword[j]);
-  codeword = {};
-  std::vector<blst_fr> pz_coeffs = evaluation_domain.ifft_scalars(std::move(vanishing_evals));
-
-  std::vector<blst_fr> quotient =
-      evaluation_domain.coset_fft_scalars(std::move(pz_coeffs), coset_gen);
-  // Z has no root on the coset: 7^64 is not a 128-th root of unity.
-  std::vector<blst_fr> vanishing_on_coset =
-      evaluation_domain.coset_fft_scalars(std::move(vanishing), coset_gen);
-  lumora_bls12_381::batch_inverse(std::span<blst_fr>(vanishing_on_coset));
-  for (uint64_t k = 0; k < n; ++k) quotient[k] = fr_mul(quotient[k], vanishing_on_coset[k]);
+  // (P*Z)(7 w^k) and 1 / Z(7 w^k) depend only on Z and the codeword, not on
+  // each other: the second (with its sequential shared inversion) is worked
+  // out beside the three transforms of the first.
+  std::vector<blst_fr> quotient;
+  std::vector<blst_fr> vanishing_on_coset;
+  tbb::parallel_invoke(
+      [&] {
+        std::vector<blst_fr> vanishing_evals = evaluation_domain.fft_scalars(vanishing);
+        codeword.resize(n, lumora_bls12_381::fr_zero());
+        pointwise(n,
+                  [&](size_t j) { vanishing_evals[j] = fr_mul(vanishing_evals[j], codeword[j]); });
+        codeword = {};
+        std::vector<blst_fr> pz_coeffs =
+            evaluation_domain.ifft_scalars(std::move(vanishing_evals));
+        quotient = evaluation_domain.coset_fft_scalars(std::move(pz_coeffs), coset_gen);
+      },
+      [&] {
+        // Z has no root on the coset: 7^64 is not a 128-th root of unity.
+        vanishing_on_coset = evaluation_domain.coset_fft_scalars(vanishing, coset_gen);
+        lumora_bls12_381::batch_inverse(std::span<blst_fr>(vanishing_on_coset));
+      });
+  vanishing = {};
+  pointwise(n, [&](size_t k) { quotient[k] = fr_mul(quotient[k], vanishing_on_coset[k]); });
   vanishing_on_coset = {};
 
   std::vector<blst_fr> coeffs = evaluation_domain.ifft_scalars(std::move(quotient));

@@ -23,6 +23,9 @@ using lumora_bls12_381::fr_pow;
 
 constexpr unsigned kTwoAdicity = 32;
 
+// Field products per task when a transform's output is scaled in parallel.
+constexpr size_t kScaleRun = 1024;
+
 // 7^((r - 1) / 2^32): a primitive 2^32-th root of unity, as the canonical
 // integer's 64-bit limbs, least significant first.
 constexpr uint64_t kRootOfUnity[4] = {0x3829971f439f0d2bULL, 0xb63683508c2280b9ULL,
@@ -120,7 +123,16 @@ std::vector<blst_p1> Domain::fft_g1(std::vector<blst_p1> points) const {
 std::vector<blst_fr> Domain::ifft_scalars(std::vector<blst_fr> values) const {
   values.resize(size(), blst_fr{});
   fft_inplace(omegas_inv, twiddle_factors_inv_bo, values);
-  for (auto& v : values) blst_fr_mul(&v, &v, &domain_size_inv);
+  // Independent products: large transforms share them out in runs.
+  const auto scale = [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) blst_fr_mul(&values[i], &values[i], &domain_size_inv);
+  };
+  if (values.size() < 2 * kScaleRun) {
+    scale(0, values.size());
+  } else {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, values.size(), kScaleRun),
+                      [&](const tbb::blocked_range<size_t>& r) { scale(r.begin(), r.end()); });
+  }
   return values;
 }
 

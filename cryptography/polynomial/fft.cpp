@@ -4,6 +4,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <type_traits>
@@ -96,21 +97,38 @@ inline void butterfly(T& a, T& b, const blst_fr& t, Twiddle kind) {
   Ops<T>::add(a, a, u);
 }
 
+// Stages whose running products are worked out once per stage and chunk and
+// reused by every block of the stage (the same values each block would
+// compute), for blocks up to this many butterflies.
+constexpr size_t kSharedTwiddles = 128;
+
 // Stages 0 .. F-1 of the iterative transform on one chunk of 2^F entries. The
 // twiddles are running products of the stage root; the block walk alternates
 // direction so each stage starts where the previous one ended.
 template <class T>
 void first_half(std::span<T> chunk, std::span<const blst_fr> omegas, unsigned stages,
                 const Constants& k) {
+  std::array<blst_fr, kSharedTwiddles> twiddles;
+  std::array<Twiddle, kSharedTwiddles> kinds;
   for (unsigned s = 0; s < stages; ++s) {
     const size_t m = size_t{1} << s;
     const blst_fr& w_m = omegas[s];
     const size_t blocks = chunk.size() / (2 * m);
     const bool forward = s % 2 == 0;
+    const bool shared = m <= kSharedTwiddles && blocks > 1;
+    if (shared && m > 1) {
+      twiddles[1] = w_m;
+      for (size_t j = 2; j < m; ++j) blst_fr_mul(&twiddles[j], &twiddles[j - 1], &w_m);
+      for (size_t j = 1; j < m; ++j) kinds[j] = classify(twiddles[j], k);
+    }
     for (size_t step = 0; step < blocks; ++step) {
       const size_t b = forward ? step : blocks - 1 - step;
       T* block = chunk.data() + b * 2 * m;
       butterfly(block[0], block[m], k.one, Twiddle::One);
+      if (shared) {
+        for (size_t j = 1; j < m; ++j) butterfly(block[j], block[j + m], twiddles[j], kinds[j]);
+        continue;
+      }
       blst_fr w = w_m;
       for (size_t j = 1; j < m; ++j) {
         butterfly(block[j], block[j + m], w, classify(w, k));
