@@ -255,17 +255,24 @@ int main(int argc, char** argv) {
   }
 #endif
   bool check = false;
+  bool listing = false;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
-    if (i > 0 && std::string_view(argv[i]) == "--lumora_check") {
+    const std::string_view arg = argv[i];
+    if (i > 0 && arg == "--lumora_check") {
       check = true;
-    } else {
-      args.push_back(argv[i]);
+      continue;
     }
+    if (arg == "--benchmark_list_tests" || arg == "--benchmark_list_tests=true") listing = true;
+    args.push_back(argv[i]);
   }
   int args_count = static_cast<int>(args.size());
   benchmark::Initialize(&args_count, args.data());
   if (benchmark::ReportUnrecognizedArguments(args_count, args.data())) return 1;
+  if (listing) {
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+  }
 
   const double yardstick = lumora_bench::yardstick_seconds();
   benchmark::AddCustomContext("yardstick", "blst_p1s_mult_pippenger, 4096 setup points, 1 thread");
