@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <span>
@@ -31,6 +32,11 @@ namespace lumora_bench {
 
 // Median seconds of the yardstick; measured on first use, once per process.
 double yardstick_seconds();
+
+// Runs `measurement` between two short series of yardstick runs and returns
+// their median. Shared machines drift in speed over seconds; a ratio to the
+// yardstick timed around the figure itself is what stays comparable.
+double local_yardstick_seconds(const std::function<void()>& measurement);
 
 // Peak resident memory of one context creation, from a fresh child process
 // (Linux only): the whole process's peak, and the peak less the memory the
@@ -71,33 +77,35 @@ inline void all_threads_only(benchmark::internal::Benchmark* b) {
 }
 
 // Times `body` once per iteration on state.range(0) threads and reports the
-// median as counters: ms, and x_yardstick (the figure the targets speak of).
+// median as counters: ms, the yardstick timed around it (yardstick_ms), and
+// their ratio x_yardstick (the figure the targets speak of).
 // A body that returns false marks the benchmark as failed.
 template <class Body>
 void measure(benchmark::State& state, Body&& body) {
   using Clock = std::chrono::steady_clock;
-  const double yardstick = yardstick_seconds();  // before the limit: always one thread anyway
-  const auto threads = static_cast<size_t>(state.range(0));
-  ThreadLimit limit(threads);
   std::vector<double> samples;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    if constexpr (std::is_same_v<std::invoke_result_t<Body&>, bool>) {
-      if (!body()) {
-        state.SkipWithError("operation failed on valid input");
-        break;
+  const double yardstick = local_yardstick_seconds([&] {
+    ThreadLimit limit(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+      const auto start = Clock::now();
+      if constexpr (std::is_same_v<std::invoke_result_t<Body&>, bool>) {
+        if (!body()) {
+          state.SkipWithError("operation failed on valid input");
+          break;
+        }
+      } else {
+        body();
       }
-    } else {
-      body();
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      state.SetIterationTime(seconds);
+      samples.push_back(seconds);
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    samples.push_back(seconds);
-  }
+  });
   if (samples.empty()) return;
   std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
   const double median = samples[samples.size() / 2];
   state.counters["ms"] = median * 1e3;
+  state.counters["yardstick_ms"] = yardstick * 1e3;
   state.counters["x_yardstick"] = median / yardstick;
 }
 

@@ -119,10 +119,9 @@ constexpr double kContextRssTargetMiB = 130;
 
 void context_new(benchmark::State& state, bool use_precomp, Targets targets) {
   using Clock = std::chrono::steady_clock;
-  const double yardstick = lumora_bench::yardstick_seconds();
   const auto threads = static_cast<size_t>(state.range(0));
   std::vector<double> samples;
-  {
+  const double yardstick = lumora_bench::local_yardstick_seconds([&] {
     lumora_bench::ThreadLimit limit(threads);
     for (auto _ : state) {
       const auto start = Clock::now();
@@ -133,9 +132,10 @@ void context_new(benchmark::State& state, bool use_precomp, Targets targets) {
       benchmark::DoNotOptimize(ctx.get());
       ctx.reset();  // outside the timed span: manual time
     }
-  }
+  });
   std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
   state.counters["ms"] = samples[samples.size() / 2] * 1e3;
+  state.counters["yardstick_ms"] = yardstick * 1e3;
   state.counters["x_yardstick"] = samples[samples.size() / 2] / yardstick;
   set_target(state, targets);
   if (const auto rss = lumora_bench::measure_context_rss(use_precomp, threads)) {

@@ -1,6 +1,8 @@
-// The benchmark driver: measures the yardstick once, runs the benchmarks,
-// then prints the headline figures (the DAS/ benchmarks) as a table of
-// milliseconds and multiples of the yardstick, beside their targets.
+// The benchmark driver: runs the benchmarks, then prints the headline
+// figures (the DAS/ benchmarks) as a table of milliseconds and multiples of
+// the yardstick, beside their targets. Every figure is divided by the
+// yardstick timed just before and after it (the column "yardstick ms"); the
+// run-wide yardstick at the top is reported for reference.
 //
 //   lumora_bench [--lumora_check] [Google Benchmark flags]
 //
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,28 +45,47 @@ namespace {
 
 constexpr int kYardstickWarmups = 3;
 constexpr int kYardstickRuns = 31;
+// Yardstick runs just before and just after each benchmark.
+constexpr int kLocalYardstickRuns = 5;
 // A figure passes --lumora_check up to this multiple of its target.
 constexpr double kTolerance = 1.10;
 
-double measure_yardstick() {
-  const std::vector<blst_p1_affine> points =
-      lumora_trusted_setup::TrustedSetup::from_embedded_json().g1_monomial;
-  const std::vector<uint8_t> scalars = scalars_le_bytes(random_scalars(points.size(), 3));
-  std::vector<limb_t> scratch(blst_p1s_mult_pippenger_scratch_sizeof(points.size()) /
+// Seconds of `runs` yardstick computations, each timed on its own.
+std::vector<double> time_yardstick(int runs) {
+  static const auto inputs = [] {
+    struct Inputs {
+      std::vector<blst_p1_affine> points;
+      std::vector<uint8_t> scalars;
+    };
+    Inputs in{lumora_trusted_setup::TrustedSetup::from_embedded_json().g1_monomial, {}};
+    in.scalars = scalars_le_bytes(random_scalars(in.points.size(), 3));
+    return in;
+  }();
+  std::vector<limb_t> scratch(blst_p1s_mult_pippenger_scratch_sizeof(inputs.points.size()) /
                               sizeof(limb_t));
-  const blst_p1_affine* point_list[2] = {points.data(), nullptr};
-  const uint8_t* scalar_list[2] = {scalars.data(), nullptr};
-  std::vector<double> runs;
-  for (int i = 0; i < kYardstickWarmups + kYardstickRuns; ++i) {
+  const blst_p1_affine* point_list[2] = {inputs.points.data(), nullptr};
+  const uint8_t* scalar_list[2] = {inputs.scalars.data(), nullptr};
+  std::vector<double> seconds;
+  for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
     blst_p1 out;
-    blst_p1s_mult_pippenger(&out, point_list, points.size(), scalar_list, 255, scratch.data());
+    blst_p1s_mult_pippenger(&out, point_list, inputs.points.size(), scalar_list, 255,
+                            scratch.data());
     benchmark::DoNotOptimize(out);
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (i >= kYardstickWarmups) runs.push_back(std::chrono::duration<double>(elapsed).count());
+    seconds.push_back(std::chrono::duration<double>(elapsed).count());
   }
-  std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
-  return runs[runs.size() / 2];
+  return seconds;
+}
+
+double median(std::vector<double> samples) {
+  std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+  return samples[samples.size() / 2];
+}
+
+double measure_yardstick() {
+  time_yardstick(kYardstickWarmups);
+  return median(time_yardstick(kYardstickRuns));
 }
 
 // Reported, not re-measured: the value every other figure is divided by.
@@ -143,14 +165,30 @@ std::string threads_of(const benchmark::BenchmarkReporter::Run& run) {
   return args.substr(begin, args.find('/', begin) - begin);
 }
 
+std::string format(const char* pattern, double value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), pattern, value);
+  return text;
+}
+
+// "met", "within 10%" or "MISSED" (counted in `misses`); empty without a target.
+const char* verdict(double value, double target, int& misses) {
+  if (target <= 0) return "";
+  if (value <= target) return "met";
+  if (value <= target * kTolerance) return "within 10%";
+  ++misses;
+  return "MISSED";
+}
+
 // Prints the headline table; returns the number of figures that miss their
 // target by more than the tolerance.
 int print_table(const std::vector<benchmark::BenchmarkReporter::Run>& runs, double yardstick) {
   std::printf("\nlumora headline figures: %s, %d logical processors\n", cpu_model().c_str(),
               all_threads());
-  std::printf("yardstick: blst Pippenger, 4096 points, one thread = %.2f ms\n\n", yardstick * 1e3);
-  std::printf("%-46s %7s %11s %11s %8s  %s\n", "operation", "threads", "ms", "x yardstick",
-              "target", "");
+  std::printf("yardstick: blst Pippenger, 4096 points, one thread = %.2f ms at the start\n\n",
+              yardstick * 1e3);
+  std::printf("%-46s %7s %11s %12s %11s %8s  %s\n", "operation", "threads", "ms", "yardstick ms",
+              "x yardstick", "target", "");
   int misses = 0;
   for (const auto& run : runs) {
     const std::string name = headline_name(run);
@@ -161,38 +199,18 @@ int print_table(const std::vector<benchmark::BenchmarkReporter::Run>& runs, doub
       ++misses;
       continue;
     }
-    const double ratio = counter(run, "x_yardstick");
     const double target = counter(run, "target");
-    std::string verdict;
-    char target_text[32] = "";
-    if (target > 0) {
-      std::snprintf(target_text, sizeof(target_text), "%.2f", target);
-      if (ratio <= target) {
-        verdict = "met";
-      } else if (ratio <= target * kTolerance) {
-        verdict = "within 10%";
-      } else {
-        verdict = "MISSED";
-        ++misses;
-      }
-    }
-    std::printf("%-46s %7s %11.2f %11.3f %8s  %s\n", name.c_str(), threads_of(run).c_str(),
-                counter(run, "ms"), ratio, target_text, verdict.c_str());
+    std::printf("%-46s %7s %11.2f %12.2f %11.3f %8s  %s\n", name.c_str(), threads_of(run).c_str(),
+                counter(run, "ms"), counter(run, "yardstick_ms"), counter(run, "x_yardstick"),
+                target > 0 ? format("%.2f", target).c_str() : "",
+                verdict(counter(run, "x_yardstick"), target, misses));
     const double rss = counter(run, "peak_rss_MiB");
     if (rss > 0) {
       const double rss_target = counter(run, "target_rss_MiB");
-      std::string rss_verdict;
-      char rss_target_text[32] = "";
-      if (rss_target > 0) {
-        std::snprintf(rss_target_text, sizeof(rss_target_text), "%.0f", rss_target);
-        rss_verdict = rss <= rss_target                ? "met"
-                      : rss <= rss_target * kTolerance ? "within 10%"
-                                                       : "MISSED";
-        if (rss > rss_target * kTolerance) ++misses;
-      }
-      std::printf("%-46s %7s %11s %11s %8s  %s\n", (name + " peak RSS").c_str(),
-                  threads_of(run).c_str(), "", (std::to_string(static_cast<int>(rss)) + " MiB").c_str(),
-                  rss_target_text, rss_verdict.c_str());
+      std::printf("%-46s %7s %11s %12s %11s %8s  %s\n", (name + " peak RSS").c_str(),
+                  threads_of(run).c_str(), "", "", format("%.0f MiB", rss).c_str(),
+                  rss_target > 0 ? format("%.0f", rss_target).c_str() : "",
+                  verdict(rss, rss_target, misses));
     }
   }
   return misses;
@@ -203,6 +221,14 @@ int print_table(const std::vector<benchmark::BenchmarkReporter::Run>& runs, doub
 double yardstick_seconds() {
   static const double seconds = measure_yardstick();
   return seconds;
+}
+
+double local_yardstick_seconds(const std::function<void()>& measurement) {
+  std::vector<double> samples = time_yardstick(kLocalYardstickRuns);
+  measurement();
+  const std::vector<double> after = time_yardstick(kLocalYardstickRuns);
+  samples.insert(samples.end(), after.begin(), after.end());
+  return median(std::move(samples));
 }
 
 #if defined(__linux__)
