@@ -23,10 +23,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <random>
 #include <span>
 #include <type_traits>
 #include <vector>
+
+#include "cryptography/testing/random_scalars.hpp"
 
 namespace lumora_bench {
 
@@ -110,17 +111,7 @@ void measure(benchmark::State& state, Body&& body) {
 }
 
 // Uniform field elements: 256 random bits reduced mod r.
-inline std::vector<blst_fr> random_scalars(size_t n, uint64_t seed = 1) {
-  std::mt19937_64 gen(seed);
-  std::vector<blst_fr> out(n);
-  for (auto& s : out) {
-    const uint64_t limbs[4] = {gen(), gen(), gen(), gen()};
-    blst_scalar wide;
-    blst_scalar_from_uint64(&wide, limbs);
-    blst_fr_from_scalar(&s, &wide);
-  }
-  return out;
-}
+using lumora_testing::random_scalars;
 
 // Canonical integers of the scalars, 32 little-endian bytes each, back to
 // back: the layout blst's multi-scalar multiplication reads.

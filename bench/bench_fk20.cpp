@@ -11,34 +11,14 @@
 #include "cryptography/kzg_multi_open/fk20/cosets.hpp"
 #include "cryptography/kzg_multi_open/fk20/prover.hpp"
 #include "cryptography/kzg_multi_open/fk20/verifier.hpp"
-#include "cryptography/testing/known_tau_setup.hpp"
+#include "cryptography/testing/known_tau_fk20.hpp"
 
 namespace {
 
 using lumora_bench::measure;
-using lumora_multi_open::CommitKey;
 using lumora_multi_open::FK20Prover;
 using lumora_multi_open::FK20Verifier;
-using lumora_multi_open::PrecomputeMode;
 using lumora_multi_open::ProverInput;
-using lumora_multi_open::VerificationKey;
-
-const lumora_testing::KnownTauSetup& setup() { return lumora_testing::known_tau_setup(); }
-
-const FK20Prover& prover(bool windowed) {
-  static const FK20Prover window(CommitKey(setup().g1), 4096, 64, 8192, PrecomputeMode::window(8));
-  static const FK20Prover plain(CommitKey(setup().g1), 4096, 64, 8192,
-                                PrecomputeMode::no_precompute());
-  return windowed ? window : plain;
-}
-
-const FK20Verifier& verifier() {
-  static const FK20Verifier v(
-      VerificationKey(std::vector<blst_p1_affine>(setup().g1.begin(), setup().g1.begin() + 65),
-                      setup().g2, 64, 4096),
-      8192);
-  return v;
-}
 
 const std::vector<blst_fr>& blob() {
   static const std::vector<blst_fr> values = lumora_bench::random_scalars(4096, 7);
@@ -46,14 +26,15 @@ const std::vector<blst_fr>& blob() {
 }
 
 void BM_FK20Prove(benchmark::State& state, bool windowed) {
-  const FK20Prover& p = prover(windowed);  // built before the thread limit applies
+  const FK20Prover& p =
+      lumora_testing::known_tau_fk20_prover(windowed);  // built before the thread limit applies
   measure(state, [&] {
     benchmark::DoNotOptimize(p.compute_multi_opening_proofs(ProverInput::Data{blob()}));
   });
 }
 
 void BM_FK20Verify128Cells(benchmark::State& state) {
-  const FK20Prover& p = prover(true);
+  const FK20Prover& p = lumora_testing::known_tau_fk20_prover(true);
   std::vector<blst_fr> natural = blob();
   lumora_multi_open::reverse_bit_order(natural);
   const std::vector<blst_p1_affine> commitments = {lumora_bls12_381::p1_to_affine(
@@ -62,7 +43,7 @@ void BM_FK20Verify128Cells(benchmark::State& state) {
   const std::vector<uint64_t> commitment_indices(128, 0);
   std::vector<uint64_t> cell_indices(128);
   for (uint64_t k = 0; k < 128; ++k) cell_indices[k] = k;
-  const FK20Verifier& v = verifier();
+  const FK20Verifier& v = lumora_testing::known_tau_fk20_verifier();
   measure(state, [&] {
     return v.verify_multi_opening(commitments, commitment_indices, cell_indices, cells, proofs)
         .has_value();

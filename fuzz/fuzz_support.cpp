@@ -4,16 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace lumora_fuzz {
 
 namespace {
 
-// The scalar-field modulus r, big-endian.
-constexpr std::array<uint8_t, SCALAR_SIZE> MODULUS = {
-    0x73, 0xed, 0xa7, 0x53, 0x29, 0x9d, 0x7d, 0x48, 0x33, 0x39, 0xd8, 0x08, 0x09, 0xa1, 0xd8, 0x05,
-    0x53, 0xbd, 0xa4, 0x02, 0xff, 0xfe, 0x5b, 0xfe, 0xff, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x01};
+using lumora_testing::SCALAR_MODULUS;
 
 // [tau]G1: the second point of the embedded trusted setup's monomial basis.
 constexpr std::array<uint8_t, POINT_SIZE> TAU_G1 = {
@@ -85,16 +81,15 @@ void fail(const std::string& what) {
 
 const DASContext* context() {
   // Tables cost a few seconds at start; LUMORA_FUZZ_PRECOMP=1 fuzzes with them.
-  static const std::unique_ptr<DASContext, void (*)(DASContext*)> ctx(
-      lumora_das_context_new(std::getenv("LUMORA_FUZZ_PRECOMP") != nullptr),
-      &lumora_das_context_free);
+  static const c_api_testing::ContextPtr ctx =
+      c_api_testing::new_context(std::getenv("LUMORA_FUZZ_PRECOMP") != nullptr);
   return ctx.get();
 }
 
 // ---- field elements ---------------------------------------------------------
 
 bool is_canonical(const uint8_t* element) {
-  return std::memcmp(element, MODULUS.data(), SCALAR_SIZE) < 0;
+  return std::memcmp(element, SCALAR_MODULUS.data(), SCALAR_SIZE) < 0;
 }
 
 void make_canonical(Bytes& bytes) {
@@ -121,7 +116,7 @@ Bytes fuzz_scalar(FuzzedDataProvider& data) {
       return bytes;
     }
     case 2: {  // r - 3 .. r + 2
-      Bytes bytes(MODULUS.begin(), MODULUS.end());
+      Bytes bytes(SCALAR_MODULUS.begin(), SCALAR_MODULUS.end());
       add_small(bytes, data.ConsumeIntegralInRange<int>(-3, 2));
       return bytes;
     }
@@ -132,7 +127,7 @@ Bytes fuzz_scalar(FuzzedDataProvider& data) {
     }
     case 4: {  // the top byte of r: about half of these are canonical
       Bytes bytes = consume_exactly(data, SCALAR_SIZE);
-      bytes[0] = MODULUS[0];
+      bytes[0] = SCALAR_MODULUS[0];
       return bytes;
     }
     default: {
@@ -298,50 +293,7 @@ Point fuzz_point(FuzzedDataProvider& data) {
   }
 }
 
-// ---- expected error text ----------------------------------------------------
-
-std::string debug_bytes(const uint8_t* bytes, size_t size) {
-  std::string text = "[";
-  for (size_t i = 0; i < size; ++i) {
-    if (i != 0) text += ", ";
-    text += std::to_string(bytes[i]);
-  }
-  return text + "]";
-}
-
-std::string scalar_error(const uint8_t* element) {
-  return "CouldNotDeserializeScalar { bytes: " + debug_bytes(element, SCALAR_SIZE) + " }";
-}
-
-std::string point_error(const uint8_t* point) {
-  return "CouldNotDeserializeG1Point { bytes: " + debug_bytes(point, POINT_SIZE) + " }";
-}
-
 // ---- calling the exports ----------------------------------------------------
-
-PointerList::PointerList(const std::vector<Bytes>& items) {
-  pointers.reserve(items.size());
-  for (const Bytes& item : items) pointers.push_back(item.data());
-}
-
-Outputs::Outputs()
-    : cells(CELLS, Bytes(CELL_SIZE, MARK)),
-      proofs(CELLS, Bytes(POINT_SIZE, MARK)),
-      commitment(POINT_SIZE, MARK),
-      proof(POINT_SIZE, MARK),
-      y(SCALAR_SIZE, MARK) {
-  for (Bytes& cell : cells) cell_ptrs.push_back(cell.data());
-  for (Bytes& p : proofs) proof_ptrs.push_back(p.data());
-}
-
-bool Outputs::untouched() const {
-  const auto marked = [](const Bytes& bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == MARK; });
-  };
-  return std::all_of(cells.begin(), cells.end(), marked) &&
-         std::all_of(proofs.begin(), proofs.end(), marked) && marked(commitment) &&
-         marked(proof) && marked(y) && verdict_byte == VERDICT_MARK;
-}
 
 std::string checked_outcome(CResult result, const Outputs& out, bool verifying);
 
@@ -358,18 +310,16 @@ std::string outcome(CResult result, const Outputs& out, bool verifying) {
 }
 
 std::string checked_outcome(CResult result, const Outputs& out, bool verifying) {
-  if (result.status == CResultStatus_Ok) {
-    FUZZ_CHECK(result.error_msg == nullptr, "Ok with a message");
+  const c_api_testing::Record record = c_api_testing::read_record(result);
+  FUZZ_CHECK(record.problems.empty(), record.problems.front());
+  if (record.ok) {
     if (verifying) {
       FUZZ_CHECK(out.verdict_byte == 0 || out.verdict_byte == 1,
                  "verdict byte " + std::to_string(out.verdict_byte));
     }
     return "Ok";
   }
-  FUZZ_CHECK(result.status == CResultStatus_Err, "status " + std::to_string(result.status));
-  FUZZ_CHECK(result.error_msg != nullptr, "Err without a message");
-  const std::string message(result.error_msg);
-  lumora_free_error_message(result.error_msg);
+  const std::string& message = record.text;
   FUZZ_CHECK(!message.empty() && message.size() <= MAX_MESSAGE, message);
   for (const char c : message) FUZZ_CHECK(c >= 0x20 && c < 0x7f, message);
   FUZZ_CHECK(out.untouched(), "an output was written before the error " + message);

@@ -3,7 +3,9 @@
 // What every fuzz target shares: one context per process, builders that turn
 // fuzz bytes into items of exactly their size (so that AddressSanitizer sees
 // any read past an item), the checks every CResult must pass, and an oracle
-// for validity that uses blst directly rather than the library.
+// for validity that uses blst directly rather than the library. Output buffers,
+// pointer lists and expected message text come from the C interface tests'
+// c_api_support.hpp.
 //
 // A broken expectation calls fail(), which aborts: libFuzzer keeps the input.
 
@@ -17,11 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "c_api_support.hpp"
 #include "lumora.h"
 
 namespace lumora_fuzz {
 
-using Bytes = std::vector<uint8_t>;
+using c_api_testing::Bytes;
+using c_api_testing::data_or_null;
+using c_api_testing::Outputs;
+using c_api_testing::point_error;
+using c_api_testing::PointerList;
+using c_api_testing::scalar_error;
 
 constexpr size_t SCALAR_SIZE = LUMORA_BYTES_PER_FIELD_ELEMENT;
 constexpr size_t POINT_SIZE = LUMORA_BYTES_PER_COMMITMENT;
@@ -101,45 +109,7 @@ blst_p1 tau_g1_times(const blst_scalar& k);
 blst_scalar sub_mul(const blst_scalar& a, const blst_scalar& b, const blst_scalar& c);
 Bytes infinity();
 
-// ---- expected error text ----------------------------------------------------
-
-std::string debug_bytes(const uint8_t* bytes, size_t size);
-std::string scalar_error(const uint8_t* element);  // CouldNotDeserializeScalar { .. }
-std::string point_error(const uint8_t* point);     // CouldNotDeserializeG1Point { .. }
-
 // ---- calling the exports ----------------------------------------------------
-
-// A counted list of item pointers, null when empty, as the exports take it.
-struct PointerList {
-  explicit PointerList(const std::vector<Bytes>& items);
-  uint64_t count() const { return pointers.size(); }
-  const uint8_t* const* data() const { return pointers.empty() ? nullptr : pointers.data(); }
-  std::vector<const uint8_t*> pointers;
-};
-
-inline const uint64_t* data_or_null(const std::vector<uint64_t>& values) {
-  return values.empty() ? nullptr : values.data();
-}
-
-// Every output buffer, each its own heap block of its exact size and filled
-// with a marker, so a failed call can be checked to have written nothing.
-struct Outputs {
-  static constexpr uint8_t MARK = 0xa5;
-  static constexpr uint8_t VERDICT_MARK = 0x5a;
-
-  Outputs();
-  std::vector<Bytes> cells;   // 128 x 2048
-  std::vector<Bytes> proofs;  // 128 x 48
-  std::vector<uint8_t*> cell_ptrs;
-  std::vector<uint8_t*> proof_ptrs;
-  Bytes commitment;
-  Bytes proof;
-  Bytes y;
-  unsigned char verdict_byte = VERDICT_MARK;
-
-  bool* verdict() { return reinterpret_cast<bool*>(&verdict_byte); }
-  bool untouched() const;
-};
 
 // Checks the record: Ok carries no message (and, for a verifying export, a
 // verdict of exactly 0 or 1); Err carries a short printable one-line message

@@ -20,26 +20,10 @@ Bytes constant_commitment(const Bytes& elements) {
 }  // namespace
 
 Extended extend(const Bytes& blob) {
-  const DASContext* ctx = context();
-  Extended e;
-  e.blob = blob;
-  Outputs out;
-  FUZZ_CHECK(outcome(lumora_blob_to_kzg_commitment(ctx, blob.data(), out.commitment.data()), out,
-                     false) == "Ok",
-             "commitment of a canonical blob");
-  FUZZ_CHECK(outcome(lumora_compute_cells_and_kzg_proofs(ctx, blob.data(), out.cell_ptrs.data(),
-                                                         out.proof_ptrs.data()),
-                     out, false) == "Ok",
-             "cells of a canonical blob");
-  FUZZ_CHECK(outcome(lumora_compute_blob_kzg_proof(ctx, blob.data(), out.commitment.data(),
-                                                   out.proof.data()),
-                     out, false) == "Ok",
-             "blob proof of a canonical blob");
-  e.commitment = out.commitment;
-  e.blob_proof = out.proof;
-  e.cells = out.cells;
-  e.proofs = out.proofs;
-  return e;
+  return c_api_testing::extend(
+      context(), blob, [](CResult result, const Outputs& out, const std::string& what) {
+        FUZZ_CHECK(outcome(result, out, false) == "Ok", what + " of a canonical blob");
+      });
 }
 
 const std::vector<Extended>& known_blobs() {

@@ -11,13 +11,7 @@
 
 namespace lumora_fuzz {
 
-struct Extended {
-  Bytes blob;
-  Bytes commitment;
-  Bytes blob_proof;
-  std::vector<Bytes> cells;
-  std::vector<Bytes> proofs;
-};
+using c_api_testing::Extended;
 
 // Computes through the C interface; any error fails the run. The blob must
 // be canonical.

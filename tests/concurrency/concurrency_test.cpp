@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "c_api_support.hpp"
+#include "c_api_gtest.hpp"
 #include "lumora.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -38,26 +38,12 @@ const tbb::global_control no_pool_workers(tbb::global_control::max_allowed_paral
 #endif
 
 using c_api_testing::Bytes;
-using c_api_testing::data_or_null;
+using c_api_testing::cells_at;
+using c_api_testing::ContextPtr;
+using c_api_testing::hex;
+using c_api_testing::new_context;
 using c_api_testing::outcome;
 using c_api_testing::Outputs;
-using c_api_testing::PointerList;
-
-using ContextPtr = std::unique_ptr<DASContext, decltype(&lumora_das_context_free)>;
-
-ContextPtr new_context(bool use_precomp) {
-  return ContextPtr(lumora_das_context_new(use_precomp), &lumora_das_context_free);
-}
-
-std::string hex(const Bytes& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  for (const uint8_t b : bytes) {
-    text += digits[b >> 4];
-    text += digits[b & 15];
-  }
-  return text;
-}
 
 // The status, then what the call wrote; `render` renders the outputs once the
 // call has returned.
@@ -71,22 +57,10 @@ std::string verdict(CResult result, const Outputs& out) {
   return outcome(result) + " verdict " + std::to_string(out.verdict_byte);
 }
 
-std::string cells_and_proofs(const Outputs& out) {
-  std::string text;
-  for (const Bytes& cell : out.cells) text += hex(cell);
-  for (const Bytes& proof : out.proofs) text += hex(proof);
-  return text;
-}
-
 // Inputs computed once through the C interface: two blobs with their
 // commitments and blob proofs, the cells and proofs of the first, and an
 // opening of the first at z.
-struct Workload {
-  std::vector<Bytes> blobs;
-  std::vector<Bytes> commitments;
-  std::vector<Bytes> blob_proofs;
-  std::vector<Bytes> cells;
-  std::vector<Bytes> proofs;
+struct Workload : c_api_testing::ExtendedBlobs {
   Bytes z = Bytes(32, 0x11);
   Bytes y;
   Bytes z_proof;
@@ -95,25 +69,9 @@ struct Workload {
 
 Workload make_workload(const DASContext* ctx) {
   Workload w;
-  for (uint64_t seed = 40; seed < 42; ++seed) {
-    w.blobs.push_back(c_api_testing::random_blob(seed));
-    Outputs out;
-    EXPECT_EQ(outcome(lumora_blob_to_kzg_commitment(ctx, w.blobs.back().data(),
-                                                    out.commitment.data())),
-              "Ok");
-    EXPECT_EQ(outcome(lumora_compute_blob_kzg_proof(ctx, w.blobs.back().data(),
-                                                    out.commitment.data(), out.proof.data())),
-              "Ok");
-    w.commitments.push_back(out.commitment);
-    w.blob_proofs.push_back(out.proof);
-  }
+  static_cast<c_api_testing::ExtendedBlobs&>(w) =
+      c_api_testing::extend_random_blobs(ctx, 40, 2, c_api_testing::expect_ok);
   Outputs out;
-  EXPECT_EQ(outcome(lumora_compute_cells_and_kzg_proofs(ctx, w.blobs[0].data(),
-                                                        out.cell_ptrs.data(),
-                                                        out.proof_ptrs.data())),
-            "Ok");
-  w.cells = out.cells;
-  w.proofs = out.proofs;
   EXPECT_EQ(outcome(lumora_compute_kzg_proof(ctx, w.blobs[0].data(), w.z.data(), out.proof.data(),
                                              out.y.data())),
             "Ok");
@@ -143,81 +101,58 @@ std::vector<Operation> operations() {
       [](const DASContext* ctx, const Workload& w) {
         Outputs out;
         return written(lumora_compute_cells(ctx, w.blobs[1].data(), out.cell_ptrs.data()),
-                       [&] { return cells_and_proofs(out); });
+                       [&] { return out.cells_and_proofs_hex(); });
       },
       [](const DASContext* ctx, const Workload& w) {
         Outputs out;
         return written(lumora_compute_cells(ctx, w.bad_blob.data(), out.cell_ptrs.data()),
-                       [&] { return cells_and_proofs(out); });
+                       [&] { return out.cells_and_proofs_hex(); });
       },
       [](const DASContext* ctx, const Workload& w) {
         Outputs out;
-        return written(lumora_compute_cells_and_kzg_proofs(ctx, w.blobs[1].data(),
-                                                           out.cell_ptrs.data(),
-                                                           out.proof_ptrs.data()),
-                       [&] { return cells_and_proofs(out); });
+        return written(lumora_compute_cells_and_kzg_proofs(
+                           ctx, w.blobs[1].data(), out.cell_ptrs.data(), out.proof_ptrs.data()),
+                       [&] { return out.cells_and_proofs_hex(); });
       },
       [](const DASContext* ctx, const Workload& w) {
         Outputs out;
-        return written(lumora_compute_cells_and_kzg_proofs(ctx, w.bad_blob.data(),
-                                                           out.cell_ptrs.data(),
-                                                           out.proof_ptrs.data()),
-                       [&] { return cells_and_proofs(out); });
+        return written(lumora_compute_cells_and_kzg_proofs(
+                           ctx, w.bad_blob.data(), out.cell_ptrs.data(), out.proof_ptrs.data()),
+                       [&] { return out.cells_and_proofs_hex(); });
       },
       [](const DASContext* ctx, const Workload& w) {
         // The even cells, highest index first.
-        std::vector<uint64_t> indices;
-        std::vector<Bytes> cells;
-        for (uint64_t i = 126; i < 128; i -= 2) {
-          indices.push_back(i);
-          cells.push_back(w.cells[i]);
-        }
-        const PointerList list(cells);
+        const std::vector<uint64_t> indices = c_api_testing::every_other_index_down_from(126);
         Outputs out;
-        return written(lumora_recover_cells_and_proofs(ctx, list.count(), list.data(),
-                                                       indices.size(), indices.data(),
-                                                       out.cell_ptrs.data(), out.proof_ptrs.data()),
-                       [&] { return cells_and_proofs(out); });
+        return written(c_api_testing::recover(ctx, cells_at(w.cells, indices), indices, out),
+                       [&] { return out.cells_and_proofs_hex(); });
       },
       [](const DASContext* ctx, const Workload& w) {
         // 65 cells that do not lie on one polynomial.
-        std::vector<uint64_t> indices;
-        std::vector<Bytes> cells;
-        for (uint64_t i = 0; i < 65; ++i) {
-          indices.push_back(i);
-          cells.push_back(w.cells[i]);
-        }
+        const std::vector<uint64_t> indices = c_api_testing::first_indices(65);
+        std::vector<Bytes> cells = cells_at(w.cells, indices);
         cells[64] = w.cells[0];
-        const PointerList list(cells);
         Outputs out;
-        return written(lumora_recover_cells_and_proofs(ctx, list.count(), list.data(),
-                                                       indices.size(), indices.data(),
-                                                       out.cell_ptrs.data(), out.proof_ptrs.data()),
-                       [&] { return cells_and_proofs(out); });
+        return written(c_api_testing::recover(ctx, cells, indices, out),
+                       [&] { return out.cells_and_proofs_hex(); });
       },
       [](const DASContext* ctx, const Workload& w) {
         const std::vector<uint64_t> indices = {0, 9, 9, 127};
         const std::vector<Bytes> commitments(4, w.commitments[0]);
         const std::vector<Bytes> cells = {w.cells[0], w.cells[9], w.cells[9], w.cells[127]};
         const std::vector<Bytes> proofs = {w.proofs[0], w.proofs[9], w.proofs[9], w.proofs[127]};
-        const PointerList c(commitments), l(cells), p(proofs);
         Outputs out;
-        return verdict(lumora_verify_cell_kzg_proof_batch(ctx, c.count(), c.data(), indices.size(),
-                                                          indices.data(), l.count(), l.data(),
-                                                          p.count(), p.data(), out.verdict()),
-                       out);
+        return verdict(
+            c_api_testing::verify_cell_batch(ctx, commitments, indices, cells, proofs, out), out);
       },
       [](const DASContext* ctx, const Workload& w) {
         // Another blob's commitment: well formed, so the verdict 0.
         const std::vector<uint64_t> indices = {3};
         const std::vector<Bytes> commitments = {w.commitments[1]}, cells = {w.cells[3]},
                                  proofs = {w.proofs[3]};
-        const PointerList c(commitments), l(cells), p(proofs);
         Outputs out;
-        return verdict(lumora_verify_cell_kzg_proof_batch(ctx, c.count(), c.data(), indices.size(),
-                                                          indices.data(), l.count(), l.data(),
-                                                          p.count(), p.data(), out.verdict()),
-                       out);
+        return verdict(
+            c_api_testing::verify_cell_batch(ctx, commitments, indices, cells, proofs, out), out);
       },
       [](const DASContext* ctx, const Workload& w) {
         Outputs out;
@@ -277,21 +212,15 @@ std::vector<Operation> operations() {
                        out);
       },
       [](const DASContext* ctx, const Workload& w) {
-        const PointerList b(w.blobs), c(w.commitments), p(w.blob_proofs);
         Outputs out;
-        return verdict(lumora_verify_blob_kzg_proof_batch(ctx, b.count(), b.data(), c.count(),
-                                                          c.data(), p.count(), p.data(),
-                                                          out.verdict()),
-                       out);
+        return verdict(
+            c_api_testing::verify_blob_batch(ctx, w.blobs, w.commitments, w.blob_proofs, out), out);
       },
       [](const DASContext* ctx, const Workload& w) {
         const std::vector<Bytes> blobs = {w.blobs[0], w.bad_blob};
-        const PointerList b(blobs), c(w.commitments), p(w.blob_proofs);
         Outputs out;
-        return verdict(lumora_verify_blob_kzg_proof_batch(ctx, b.count(), b.data(), c.count(),
-                                                          c.data(), p.count(), p.data(),
-                                                          out.verdict()),
-                       out);
+        return verdict(
+            c_api_testing::verify_blob_batch(ctx, blobs, w.commitments, w.blob_proofs, out), out);
       },
   };
 }

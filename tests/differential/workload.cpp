@@ -5,15 +5,16 @@
 #include <algorithm>
 #include <string_view>
 
-#include "c_api_support.hpp"
+#include "c_api_gtest.hpp"
 
 namespace differential {
 
 namespace {
 
+using c_api_testing::Extended;
+using c_api_testing::hex;
 using c_api_testing::outcome;
 using c_api_testing::Outputs;
-using c_api_testing::PointerList;
 
 void put_be(Bytes& out, uint64_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -32,16 +33,6 @@ Bytes tagged(std::string_view tag, uint64_t seed, int64_t index) {
   Bytes element = sha256(input);
   element[0] &= 0x3f;
   return element;
-}
-
-std::string hex(const Bytes& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  for (const uint8_t b : bytes) {
-    text += digits[b >> 4];
-    text += digits[b & 15];
-  }
-  return text;
 }
 
 std::string digest_of(const std::vector<Bytes>& items) {
@@ -64,32 +55,18 @@ std::string produced(CResult result, Written written) {
   return text == "Ok" ? written() : text;
 }
 
-struct Extended {
-  Bytes blob;
-  Bytes commitment;
-  std::vector<Bytes> cells;
-  std::vector<Bytes> proofs;
-  Bytes blob_proof;
-};
-
 std::string cell_batch(const DASContext* ctx, const std::vector<Bytes>& commitments,
                        const std::vector<uint64_t>& indices, const std::vector<Bytes>& cells,
                        const std::vector<Bytes>& proofs) {
-  const PointerList c(commitments), l(cells), p(proofs);
   Outputs out;
-  return verdict(lumora_verify_cell_kzg_proof_batch(ctx, c.count(), c.data(), indices.size(),
-                                                    c_api_testing::data_or_null(indices), l.count(),
-                                                    l.data(), p.count(), p.data(), out.verdict()),
+  return verdict(c_api_testing::verify_cell_batch(ctx, commitments, indices, cells, proofs, out),
                  out);
 }
 
 std::string blob_batch(const DASContext* ctx, const std::vector<Bytes>& blobs,
                        const std::vector<Bytes>& commitments, const std::vector<Bytes>& proofs) {
-  const PointerList b(blobs), c(commitments), p(proofs);
   Outputs out;
-  return verdict(lumora_verify_blob_kzg_proof_batch(ctx, b.count(), b.data(), c.count(), c.data(),
-                                                    p.count(), p.data(), out.verdict()),
-                 out);
+  return verdict(c_api_testing::verify_blob_batch(ctx, blobs, commitments, proofs, out), out);
 }
 
 }  // namespace
@@ -128,20 +105,12 @@ std::vector<std::string> lines(const DASContext* ctx, const std::vector<uint64_t
     e.cells = cp.cells;
     e.proofs = cp.proofs;
 
-    std::vector<uint64_t> odd;
-    std::vector<Bytes> odd_cells;
-    for (uint64_t i = 127; i < 128; i -= 2) {
-      odd.push_back(i);
-      odd_cells.push_back(e.cells[i]);
-    }
-    const PointerList odd_list(odd_cells);
+    const std::vector<uint64_t> odd = c_api_testing::every_other_index_down_from(127);
     Outputs rec;
-    out.push_back(s + "recover " +
-                  produced(lumora_recover_cells_and_proofs(ctx, odd_list.count(), odd_list.data(),
-                                                           odd.size(), odd.data(),
-                                                           rec.cell_ptrs.data(),
-                                                           rec.proof_ptrs.data()),
-                           [&] { return digest_of(rec.cells) + " " + digest_of(rec.proofs); }));
+    out.push_back(
+        s + "recover " +
+        produced(c_api_testing::recover(ctx, c_api_testing::cells_at(e.cells, odd), odd, rec),
+                 [&] { return digest_of(rec.cells) + " " + digest_of(rec.proofs); }));
 
     const Bytes zs = z(seed);
     Outputs kp;
@@ -231,20 +200,12 @@ std::vector<std::string> lines(const DASContext* ctx, const std::vector<uint64_t
                                                 e5.verdict()),
                         e5));
   const std::vector<Bytes> repeated_cells(64, a.cells[0]);
-  std::vector<uint64_t> repeated(64, 0);
-  const PointerList rl(repeated_cells);
+  const std::vector<uint64_t> repeated(64, 0);
   out.push_back("error recover_repeated " +
-                outcome(lumora_recover_cells_and_proofs(ctx, rl.count(), rl.data(), repeated.size(),
-                                                        repeated.data(), e6.cell_ptrs.data(),
-                                                        e6.proof_ptrs.data())));
+                outcome(c_api_testing::recover(ctx, repeated_cells, repeated, e6)));
   const std::vector<Bytes> few(a.cells.begin(), a.cells.begin() + 63);
-  std::vector<uint64_t> few_indices;
-  for (uint64_t i = 0; i < 63; ++i) few_indices.push_back(i);
-  const PointerList fl(few);
   out.push_back("error recover_few " +
-                outcome(lumora_recover_cells_and_proofs(ctx, fl.count(), fl.data(),
-                                                        few_indices.size(), few_indices.data(),
-                                                        e7.cell_ptrs.data(), e7.proof_ptrs.data())));
+                outcome(c_api_testing::recover(ctx, few, c_api_testing::first_indices(63), e7)));
   out.push_back("error cell_batch_lengths " +
                 cell_batch(ctx, {a.commitment, a.commitment}, {0, 1}, {a.cells[0]},
                            {a.proofs[0], a.proofs[1]}));

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "c_api_support.hpp"
+#include "c_api_gtest.hpp"
 #include "lumora.h"
 
 #if defined(__has_feature)
@@ -28,32 +28,25 @@
 namespace {
 
 using c_api_testing::Bytes;
-using c_api_testing::data_or_null;
+using c_api_testing::cells_at;
+using c_api_testing::first_indices;
 using c_api_testing::outcome;
 using c_api_testing::Outputs;
-using c_api_testing::PointerList;
-
-std::string debug_bytes(const Bytes& bytes) {
-  std::string text = "[";
-  for (size_t i = 0; i < bytes.size(); ++i) text += (i ? ", " : "") + std::to_string(bytes[i]);
-  return text + "]";
-}
+using c_api_testing::recover;
+using c_api_testing::verify_blob_batch;
+using c_api_testing::verify_cell_batch;
 
 std::string scalar_error(const Bytes& bytes) {
-  return "Serialization(CouldNotDeserializeScalar { bytes: " + debug_bytes(bytes) + " })";
+  return "Serialization(" + c_api_testing::scalar_error(bytes.data()) + ")";
 }
 std::string point_error(const Bytes& bytes) {
-  return "Serialization(CouldNotDeserializeG1Point { bytes: " + debug_bytes(bytes) + " })";
+  return "Serialization(" + c_api_testing::point_error(bytes.data()) + ")";
 }
 std::string eip4844(const std::string& inner) { return "EIP4844(" + inner + ")"; }
 
-// Inputs computed once, on the first context.
-struct Inputs {
-  Bytes blob;
-  Bytes commitment;
-  std::vector<Bytes> cells;
-  std::vector<Bytes> proofs;
-  Bytes blob_proof;
+// Inputs computed once, on the first context: a blob with its commitment,
+// cells, proofs and blob proof, an opening at z, and items that do not decode.
+struct Inputs : c_api_testing::Extended {
   Bytes z = Bytes(32, 0x01);
   Bytes y;
   Bytes z_proof;
@@ -69,20 +62,8 @@ struct Inputs {
 
 Inputs make_inputs(const DASContext* ctx) {
   Inputs in;
-  in.blob = c_api_testing::random_blob(77);
-  Outputs out;
-  EXPECT_EQ(outcome(lumora_blob_to_kzg_commitment(ctx, in.blob.data(), out.commitment.data())),
-            "Ok");
-  EXPECT_EQ(outcome(lumora_compute_cells_and_kzg_proofs(ctx, in.blob.data(), out.cell_ptrs.data(),
-                                                        out.proof_ptrs.data())),
-            "Ok");
-  EXPECT_EQ(outcome(lumora_compute_blob_kzg_proof(ctx, in.blob.data(), out.commitment.data(),
-                                                  out.proof.data())),
-            "Ok");
-  in.commitment = out.commitment;
-  in.cells = out.cells;
-  in.proofs = out.proofs;
-  in.blob_proof = out.proof;
+  static_cast<c_api_testing::Extended&>(in) =
+      c_api_testing::extend(ctx, c_api_testing::random_blob(77), c_api_testing::expect_ok);
   Outputs opening;
   EXPECT_EQ(outcome(lumora_compute_kzg_proof(ctx, in.blob.data(), in.z.data(),
                                              opening.proof.data(), opening.y.data())),
@@ -111,43 +92,6 @@ struct Case {
   std::function<std::string(const Inputs&)> expected;  // a message, or "Ok" with a verdict
   bool verifying = false;
 };
-
-CResult recover(const DASContext* ctx, const std::vector<Bytes>& cells,
-                const std::vector<uint64_t>& indices, Outputs& out) {
-  const PointerList list(cells);
-  return lumora_recover_cells_and_proofs(ctx, list.count(), list.data(), indices.size(),
-                                         data_or_null(indices), out.cell_ptrs.data(),
-                                         out.proof_ptrs.data());
-}
-
-CResult cell_batch(const DASContext* ctx, const std::vector<Bytes>& commitments,
-                   const std::vector<uint64_t>& indices, const std::vector<Bytes>& cells,
-                   const std::vector<Bytes>& proofs, Outputs& out) {
-  const PointerList c(commitments), l(cells), p(proofs);
-  return lumora_verify_cell_kzg_proof_batch(ctx, c.count(), c.data(), indices.size(),
-                                            data_or_null(indices), l.count(), l.data(), p.count(),
-                                            p.data(), out.verdict());
-}
-
-CResult blob_batch(const DASContext* ctx, const std::vector<Bytes>& blobs,
-                   const std::vector<Bytes>& commitments, const std::vector<Bytes>& proofs,
-                   Outputs& out) {
-  const PointerList b(blobs), c(commitments), p(proofs);
-  return lumora_verify_blob_kzg_proof_batch(ctx, b.count(), b.data(), c.count(), c.data(),
-                                            p.count(), p.data(), out.verdict());
-}
-
-std::vector<uint64_t> first(uint64_t n) {
-  std::vector<uint64_t> indices;
-  for (uint64_t i = 0; i < n; ++i) indices.push_back(i);
-  return indices;
-}
-
-std::vector<Bytes> cells_at(const Inputs& in, const std::vector<uint64_t>& indices) {
-  std::vector<Bytes> cells;
-  for (const uint64_t i : indices) cells.push_back(in.cells[i % 128]);
-  return cells;
-}
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
@@ -194,17 +138,19 @@ const std::vector<Case>& cases() {
        [](auto& in) { return eip4844(point_error(in.off_subgroup)); }},
       // Recovery, in the order of its checks.
       {"recovery: 64 cells, 65 indices",
-       [](auto ctx, auto& in, auto& out) { return recover(ctx, cells_at(in, first(64)), first(65), out); },
+       [](auto ctx, auto& in, auto& out) {
+         return recover(ctx, cells_at(in.cells, first_indices(64)), first_indices(65), out);
+       },
        [](auto&) {
          return std::string("Recovery(NumCellIndicesNotEqualToNumCells { num_cell_indices: 65, "
                             "num_cells: 64 })");
        }},
       {"recovery: index 2^64 - 1 (before a repeated one)",
        [](auto ctx, auto& in, auto& out) {
-         std::vector<uint64_t> indices = first(64);
+         std::vector<uint64_t> indices = first_indices(64);
          indices[1] = 0;
          indices[2] = UINT64_MAX;
-         return recover(ctx, cells_at(in, first(64)), indices, out);
+         return recover(ctx, cells_at(in.cells, first_indices(64)), indices, out);
        },
        [](auto&) {
          return std::string("Recovery(CellIndexOutOfRange { cell_index: 18446744073709551615, "
@@ -212,16 +158,16 @@ const std::vector<Case>& cases() {
        }},
       {"recovery: repeated index (before too few cells)",
        [](auto ctx, auto& in, auto& out) {
-         std::vector<uint64_t> indices = first(10);
+         std::vector<uint64_t> indices = first_indices(10);
          indices[9] = 3;
-         return recover(ctx, cells_at(in, indices), indices, out);
+         return recover(ctx, cells_at(in.cells, indices), indices, out);
        },
        [](auto&) { return std::string("Recovery(CellIndicesNotUnique)"); }},
       {"recovery: 63 cells (before a bad element)",
        [](auto ctx, auto& in, auto& out) {
-         std::vector<Bytes> cells = cells_at(in, first(63));
+         std::vector<Bytes> cells = cells_at(in.cells, first_indices(63));
          cells[10] = in.bad_cell;
-         return recover(ctx, cells, first(63), out);
+         return recover(ctx, cells, first_indices(63), out);
        },
        [](auto&) {
          return std::string("Recovery(NotEnoughCellsToReconstruct { num_cells_received: 63, "
@@ -235,16 +181,16 @@ const std::vector<Case>& cases() {
        }},
       {"recovery: non-canonical element",
        [](auto ctx, auto& in, auto& out) {
-         std::vector<Bytes> cells = cells_at(in, first(64));
+         std::vector<Bytes> cells = cells_at(in.cells, first_indices(64));
          cells[10] = in.bad_cell;
-         return recover(ctx, cells, first(64), out);
+         return recover(ctx, cells, first_indices(64), out);
        },
        [](auto& in) { return scalar_error(in.bad_scalar); }},
       {"recovery: 65 cells off one polynomial",
        [](auto ctx, auto& in, auto& out) {
-         std::vector<Bytes> cells = cells_at(in, first(65));
+         std::vector<Bytes> cells = cells_at(in.cells, first_indices(65));
          cells[64] = in.cells[0];
-         return recover(ctx, cells, first(65), out);
+         return recover(ctx, cells, first_indices(65), out);
        },
        [](auto&) {
          return std::string("Recovery(ReedSolomon(PolynomialHasInvalidLength { ");
@@ -252,8 +198,8 @@ const std::vector<Case>& cases() {
       // Cell batch, in the order of its checks.
       {"cell batch: one index fewer",
        [](auto ctx, auto& in, auto& out) {
-         return cell_batch(ctx, {in.commitment, in.commitment}, {0}, {in.cells[0], in.cells[1]},
-                           {in.proofs[0], in.proofs[1]}, out);
+         return verify_cell_batch(ctx, {in.commitment, in.commitment}, {0},
+                                  {in.cells[0], in.cells[1]}, {in.proofs[0], in.proofs[1]}, out);
        },
        [](auto&) {
          return std::string("Verifier(BatchVerificationInputsMustHaveSameLength { "
@@ -262,8 +208,8 @@ const std::vector<Case>& cases() {
        }},
       {"cell batch: one cell fewer",
        [](auto ctx, auto& in, auto& out) {
-         return cell_batch(ctx, {in.commitment, in.commitment}, {0, 1}, {in.cells[0]},
-                           {in.proofs[0], in.proofs[1]}, out);
+         return verify_cell_batch(ctx, {in.commitment, in.commitment}, {0, 1}, {in.cells[0]},
+                                  {in.proofs[0], in.proofs[1]}, out);
        },
        [](auto&) {
          return std::string("Verifier(BatchVerificationInputsMustHaveSameLength { "
@@ -272,8 +218,8 @@ const std::vector<Case>& cases() {
        }},
       {"cell batch: one proof more",
        [](auto ctx, auto& in, auto& out) {
-         return cell_batch(ctx, {in.commitment}, {0}, {in.cells[0]}, {in.proofs[0], in.proofs[1]},
-                           out);
+         return verify_cell_batch(ctx, {in.commitment}, {0}, {in.cells[0]},
+                                  {in.proofs[0], in.proofs[1]}, out);
        },
        [](auto&) {
          return std::string("Verifier(BatchVerificationInputsMustHaveSameLength { "
@@ -282,7 +228,8 @@ const std::vector<Case>& cases() {
        }},
       {"cell batch: index 128 (before a bad commitment)",
        [](auto ctx, auto& in, auto& out) {
-         return cell_batch(ctx, {in.no_flag_point}, {128}, {in.cells[0]}, {in.proofs[0]}, out);
+         return verify_cell_batch(ctx, {in.no_flag_point}, {128}, {in.cells[0]}, {in.proofs[0]},
+                                  out);
        },
        [](auto&) {
          return std::string(
@@ -290,23 +237,23 @@ const std::vector<Case>& cases() {
        }},
       {"cell batch: second commitment without its flag (before a bad proof)",
        [](auto ctx, auto& in, auto& out) {
-         return cell_batch(ctx, {in.commitment, in.no_flag_point}, {0, 1},
-                           {in.cells[0], in.cells[1]}, {in.x_too_large, in.proofs[1]}, out);
+         return verify_cell_batch(ctx, {in.commitment, in.no_flag_point}, {0, 1},
+                                  {in.cells[0], in.cells[1]}, {in.x_too_large, in.proofs[1]}, out);
        },
        [](auto& in) { return point_error(in.no_flag_point); }},
       {"cell batch: proof with x above the field modulus (before a bad cell)",
        [](auto ctx, auto& in, auto& out) {
-         return cell_batch(ctx, {in.commitment}, {10}, {in.bad_cell}, {in.x_too_large}, out);
+         return verify_cell_batch(ctx, {in.commitment}, {10}, {in.bad_cell}, {in.x_too_large}, out);
        },
        [](auto& in) { return point_error(in.x_too_large); }},
       {"cell batch: non-canonical element",
        [](auto ctx, auto& in, auto& out) {
-         return cell_batch(ctx, {in.commitment}, {10}, {in.bad_cell}, {in.proofs[10]}, out);
+         return verify_cell_batch(ctx, {in.commitment}, {10}, {in.bad_cell}, {in.proofs[10]}, out);
        },
        [](auto& in) { return scalar_error(in.bad_scalar); }},
-      {"cell batch: wrong cell", 
+      {"cell batch: wrong cell",
        [](auto ctx, auto& in, auto& out) {
-         return cell_batch(ctx, {in.commitment}, {10}, {in.cells[11]}, {in.proofs[10]}, out);
+         return verify_cell_batch(ctx, {in.commitment}, {10}, {in.cells[11]}, {in.proofs[10]}, out);
        },
        [](auto&) { return std::string("Ok 0"); }, true},
       // Single KZG proof, decoded as commitment, proof, z, y.
@@ -368,8 +315,8 @@ const std::vector<Case>& cases() {
       // Blob batch: lengths, then every blob, every commitment, every proof.
       {"blob batch: 1 blob, 2 commitments, 2 proofs",
        [](auto ctx, auto& in, auto& out) {
-         return blob_batch(ctx, {in.blob}, {in.commitment, in.commitment},
-                           {in.blob_proof, in.blob_proof}, out);
+         return verify_blob_batch(ctx, {in.blob}, {in.commitment, in.commitment},
+                                  {in.blob_proof, in.blob_proof}, out);
        },
        [](auto&) {
          return std::string("EIP4844(Verifier(BatchVerificationInputsMustHaveSameLength { "
@@ -377,7 +324,7 @@ const std::vector<Case>& cases() {
        }},
       {"blob batch: 2 blobs, 2 commitments, no proofs",
        [](auto ctx, auto& in, auto& out) {
-         return blob_batch(ctx, {in.blob, in.blob}, {in.commitment, in.commitment}, {}, out);
+         return verify_blob_batch(ctx, {in.blob, in.blob}, {in.commitment, in.commitment}, {}, out);
        },
        [](auto&) {
          return std::string("EIP4844(Verifier(BatchVerificationInputsMustHaveSameLength { "
@@ -385,26 +332,26 @@ const std::vector<Case>& cases() {
        }},
       {"blob batch: second blob bad (before a bad first commitment)",
        [](auto ctx, auto& in, auto& out) {
-         return blob_batch(ctx, {in.blob, in.bad_blob}, {in.no_flag_point, in.commitment},
-                           {in.blob_proof, in.blob_proof}, out);
+         return verify_blob_batch(ctx, {in.blob, in.bad_blob}, {in.no_flag_point, in.commitment},
+                                  {in.blob_proof, in.blob_proof}, out);
        },
        [](auto& in) { return eip4844(scalar_error(in.bad_scalar)); }},
       {"blob batch: second commitment bad (before a bad first proof)",
        [](auto ctx, auto& in, auto& out) {
-         return blob_batch(ctx, {in.blob, in.blob}, {in.commitment, in.x_too_large},
-                           {in.off_subgroup, in.blob_proof}, out);
+         return verify_blob_batch(ctx, {in.blob, in.blob}, {in.commitment, in.x_too_large},
+                                  {in.off_subgroup, in.blob_proof}, out);
        },
        [](auto& in) { return eip4844(point_error(in.x_too_large)); }},
       {"blob batch: first proof bad",
        [](auto ctx, auto& in, auto& out) {
-         return blob_batch(ctx, {in.blob, in.blob}, {in.commitment, in.commitment},
-                           {in.off_subgroup, in.blob_proof}, out);
+         return verify_blob_batch(ctx, {in.blob, in.blob}, {in.commitment, in.commitment},
+                                  {in.off_subgroup, in.blob_proof}, out);
        },
        [](auto& in) { return eip4844(point_error(in.off_subgroup)); }},
       {"blob batch: a proof twice",
        [](auto ctx, auto& in, auto& out) {
-         return blob_batch(ctx, {in.blob, in.blob}, {in.commitment, in.commitment},
-                           {in.blob_proof, in.z_proof}, out);
+         return verify_blob_batch(ctx, {in.blob, in.blob}, {in.commitment, in.commitment},
+                                  {in.blob_proof, in.z_proof}, out);
        },
        [](auto&) { return std::string("Ok 0"); }, true},
   };

@@ -10,17 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "c_api_support.hpp"
+#include "c_api_gtest.hpp"
 #include "lumora.h"
 #include "testing/vectors.hpp"
 
 namespace {
 
 using c_api_testing::Bytes;
-using c_api_testing::data_or_null;
 using c_api_testing::outcome;
 using c_api_testing::Outputs;
-using c_api_testing::PointerList;
 using lumora_testing::all_sized;
 using lumora_testing::bytes_list_of;
 using lumora_testing::bytes_of;
@@ -97,11 +95,8 @@ Ran run_recover_cells_and_kzg_proofs(const DASContext* ctx, const VectorCase& c)
   const std::vector<Bytes> cells = bytes_list_of(c.input["cells"]);
   if (!all_sized(cells, LUMORA_BYTES_PER_CELL)) return Ran::RejectedBySize;
   const std::vector<uint64_t> indices = indices_of(c.input["cell_indices"]);
-  const PointerList cell_list(cells);
   Outputs out;
-  const CResult result = lumora_recover_cells_and_proofs(
-      ctx, cell_list.count(), cell_list.data(), indices.size(), data_or_null(indices),
-      out.cell_ptrs.data(), out.proof_ptrs.data());
+  const CResult result = c_api_testing::recover(ctx, cells, indices, out);
   expect_produced(c, result, out, [&] {
     const YAML::Node proofs = c.output[1];
     expect_cells_and_proofs(c, c.output[0], &proofs, out);
@@ -118,11 +113,9 @@ Ran run_verify_cell_kzg_proof_batch(const DASContext* ctx, const VectorCase& c) 
     return Ran::RejectedBySize;
   }
   const std::vector<uint64_t> indices = indices_of(c.input["cell_indices"]);
-  const PointerList commitment_list(commitments), cell_list(cells), proof_list(proofs);
   Outputs out;
-  const CResult result = lumora_verify_cell_kzg_proof_batch(
-      ctx, commitment_list.count(), commitment_list.data(), indices.size(), data_or_null(indices),
-      cell_list.count(), cell_list.data(), proof_list.count(), proof_list.data(), out.verdict());
+  const CResult result =
+      c_api_testing::verify_cell_batch(ctx, commitments, indices, cells, proofs, out);
   expect_verdict(c, result, out);
   return Ran::Called;
 }
@@ -199,11 +192,8 @@ Ran run_verify_blob_kzg_proof_batch(const DASContext* ctx, const VectorCase& c) 
       !all_sized(proofs, LUMORA_BYTES_PER_PROOF)) {
     return Ran::RejectedBySize;
   }
-  const PointerList blob_list(blobs), commitment_list(commitments), proof_list(proofs);
   Outputs out;
-  const CResult result = lumora_verify_blob_kzg_proof_batch(
-      ctx, blob_list.count(), blob_list.data(), commitment_list.count(), commitment_list.data(),
-      proof_list.count(), proof_list.data(), out.verdict());
+  const CResult result = c_api_testing::verify_blob_batch(ctx, blobs, commitments, proofs, out);
   expect_verdict(c, result, out);
   return Ran::Called;
 }

@@ -9,43 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "c_api_support.hpp"
+#include "c_api_gtest.hpp"
 #include "lumora.h"
 
 namespace {
 
 using c_api_testing::Bytes;
-using c_api_testing::data_or_null;
+using c_api_testing::Extended;
 using c_api_testing::outcome;
 using c_api_testing::Outputs;
-using c_api_testing::PointerList;
 
-// A blob with everything computed from it through the C interface.
-struct Extended {
-  Bytes blob;
-  Bytes commitment;
-  std::vector<Bytes> cells;
-  std::vector<Bytes> proofs;
-};
-
+// A random blob with everything computed from it through the C interface.
 Extended extend(const DASContext* ctx, uint64_t seed) {
-  Extended e{c_api_testing::random_blob(seed), {}, {}, {}};
-  Outputs out;
-  EXPECT_EQ(outcome(lumora_blob_to_kzg_commitment(ctx, e.blob.data(), out.commitment.data())),
-            "Ok");
-  EXPECT_EQ(outcome(lumora_compute_cells_and_kzg_proofs(ctx, e.blob.data(), out.cell_ptrs.data(),
-                                                        out.proof_ptrs.data())),
-            "Ok");
-  e.commitment = out.commitment;
-  e.cells = out.cells;
-  e.proofs = out.proofs;
-  return e;
-}
-
-std::string repeated(const char* number, int times) {
-  std::string text = "[";
-  for (int i = 0; i < times; ++i) text += (i == 0 ? "" : ", ") + std::string(number);
-  return text + "]";
+  return c_api_testing::extend(ctx, c_api_testing::random_blob(seed), c_api_testing::expect_ok);
 }
 
 TEST(CApi, ConstantsAndNullReleases) {
@@ -69,12 +45,11 @@ TEST(CApi, ErrorsCarryTheirMessageAndWriteNothing) {
   const Bytes zero_point(LUMORA_BYTES_PER_COMMITMENT, 0);
   const Bytes zero_scalar(LUMORA_BYTES_PER_FIELD_ELEMENT, 0);
   const Bytes modulus(lumora_testing::SCALAR_MODULUS.begin(), lumora_testing::SCALAR_MODULUS.end());
-  const std::string bad_scalar = "CouldNotDeserializeScalar { bytes: " + repeated("255", 32) + " }";
-  const std::string zero_g1 = "CouldNotDeserializeG1Point { bytes: " + repeated("0", 48) + " }";
+  const std::string bad_scalar = c_api_testing::scalar_error(Bytes(32, 0xff).data());
+  const std::string zero_g1 = c_api_testing::point_error(zero_point.data());
 
   const std::vector<Bytes> half(e.cells.begin(), e.cells.begin() + 64);
-  std::vector<uint64_t> first_64;
-  for (uint64_t i = 0; i < 64; ++i) first_64.push_back(i);
+  const std::vector<uint64_t> first_64 = c_api_testing::first_indices(64);
   std::vector<uint64_t> repeated_index = first_64;
   repeated_index[63] = 0;
   const std::vector<Bytes> one_commitment = {e.commitment};
@@ -92,26 +67,19 @@ TEST(CApi, ErrorsCarryTheirMessageAndWriteNothing) {
   const Case cases[] = {
       {"blob batch of 2 blobs, 1 commitment, 2 proofs",
        [&](Outputs& out) {
-         const PointerList blobs(two_blobs), commitments(one_commitment), proofs(two_proofs);
-         return lumora_verify_blob_kzg_proof_batch(ctx, blobs.count(), blobs.data(),
-                                                   commitments.count(), commitments.data(),
-                                                   proofs.count(), proofs.data(), out.verdict());
+         return c_api_testing::verify_blob_batch(ctx, two_blobs, one_commitment, two_proofs, out);
        },
        "EIP4844(Verifier(BatchVerificationInputsMustHaveSameLength { blobs_len: 2, "
        "commitments_len: 1, proofs_len: 2 }))"},
       {"cell batch with cell index 200",
        [&](Outputs& out) {
-         const PointerList commitments(one_commitment), cells(one_cell), proofs(one_proof);
-         return lumora_verify_cell_kzg_proof_batch(
-             ctx, commitments.count(), commitments.data(), index_200.size(), index_200.data(),
-             cells.count(), cells.data(), proofs.count(), proofs.data(), out.verdict());
+         return c_api_testing::verify_cell_batch(ctx, one_commitment, index_200, one_cell,
+                                                 one_proof, out);
        },
        "Verifier(CellIndexOutOfRange { cell_index: 200, max_number_of_cells: 128 })"},
       {"cell batch of 1 commitment and empty null lists",
        [&](Outputs& out) {
-         const PointerList commitments(one_commitment);
-         return lumora_verify_cell_kzg_proof_batch(ctx, commitments.count(), commitments.data(), 0,
-                                                   nullptr, 0, nullptr, 0, nullptr, out.verdict());
+         return c_api_testing::verify_cell_batch(ctx, one_commitment, {}, {}, {}, out);
        },
        "Verifier(BatchVerificationInputsMustHaveSameLength { commitment_indices_len: 1, "
        "cell_indices_len: 0, cells_len: 0, proofs_len: 0 })"},
@@ -119,10 +87,7 @@ TEST(CApi, ErrorsCarryTheirMessageAndWriteNothing) {
        [&](Outputs& out) {
          const std::vector<Bytes> cells(half.begin(), half.begin() + 63);
          const std::vector<uint64_t> indices(first_64.begin(), first_64.begin() + 63);
-         const PointerList list(cells);
-         return lumora_recover_cells_and_proofs(ctx, list.count(), list.data(), indices.size(),
-                                                indices.data(), out.cell_ptrs.data(),
-                                                out.proof_ptrs.data());
+         return c_api_testing::recover(ctx, cells, indices, out);
        },
        "Recovery(NotEnoughCellsToReconstruct { num_cells_received: 63, min_cells_needed: 64 })"},
       {"recovery from no cells, null lists",
@@ -132,16 +97,11 @@ TEST(CApi, ErrorsCarryTheirMessageAndWriteNothing) {
        },
        "Recovery(NotEnoughCellsToReconstruct { num_cells_received: 0, min_cells_needed: 64 })"},
       {"recovery with a repeated cell index",
-       [&](Outputs& out) {
-         const PointerList list(half);
-         return lumora_recover_cells_and_proofs(ctx, list.count(), list.data(),
-                                                repeated_index.size(), repeated_index.data(),
-                                                out.cell_ptrs.data(), out.proof_ptrs.data());
-       },
+       [&](Outputs& out) { return c_api_testing::recover(ctx, half, repeated_index, out); },
        "Recovery(CellIndicesNotUnique)"},
       {"recovery with 64 cells and 63 indices",
        [&](Outputs& out) {
-         const PointerList list(half);
+         const c_api_testing::PointerList list(half);
          return lumora_recover_cells_and_proofs(ctx, list.count(), list.data(), 63, first_64.data(),
                                                 out.cell_ptrs.data(), out.proof_ptrs.data());
        },
@@ -229,10 +189,7 @@ TEST(CApi, VerdictsOfEveryVerifyingExport) {
     const std::vector<Bytes> commitments = {commitment, commitment, commitment};
     const std::vector<Bytes> cells = {e.cells[5], e.cells[77], e.cells[5]};
     const std::vector<Bytes> proofs = {e.proofs[5], e.proofs[77], e.proofs[5]};
-    const PointerList c(commitments), l(cells), p(proofs);
-    return lumora_verify_cell_kzg_proof_batch(ctx, c.count(), c.data(), indices.size(),
-                                              indices.data(), l.count(), l.data(), p.count(),
-                                              p.data(), out.verdict());
+    return c_api_testing::verify_cell_batch(ctx, commitments, indices, cells, proofs, out);
   };
   const auto blob_batch = [&](const Bytes& second_proof, Outputs& out) {
     Outputs b_proof;
@@ -243,9 +200,7 @@ TEST(CApi, VerdictsOfEveryVerifyingExport) {
     const std::vector<Bytes> commitments = {a.commitment, b.commitment};
     const std::vector<Bytes> proofs = {blob_proof.proof,
                                        second_proof.empty() ? b_proof.proof : second_proof};
-    const PointerList bl(blobs), c(commitments), p(proofs);
-    return lumora_verify_blob_kzg_proof_batch(ctx, bl.count(), bl.data(), c.count(), c.data(),
-                                              p.count(), p.data(), out.verdict());
+    return c_api_testing::verify_blob_batch(ctx, blobs, commitments, proofs, out);
   };
 
   struct Case {

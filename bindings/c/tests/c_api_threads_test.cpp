@@ -9,60 +9,26 @@
 #include <thread>
 #include <vector>
 
-#include "c_api_support.hpp"
+#include "c_api_gtest.hpp"
 #include "lumora.h"
 
 namespace {
 
 using c_api_testing::Bytes;
+using c_api_testing::hex;
 using c_api_testing::outcome;
 using c_api_testing::Outputs;
-using c_api_testing::PointerList;
-
-std::string hex(const Bytes& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  for (uint8_t b : bytes) {
-    text += digits[b >> 4];
-    text += digits[b & 15];
-  }
-  return text;
-}
 
 std::string verdict_text(const Outputs& out) {
   return " verdict " + std::to_string(out.verdict_byte);
 }
 
-// Inputs of the workload, computed once through the C interface.
-struct Workload {
-  std::vector<Bytes> blobs;
-  std::vector<Bytes> commitments;
-  std::vector<Bytes> blob_proofs;
-  std::vector<Bytes> cells;   // the 128 cells of blobs[0]
-  std::vector<Bytes> proofs;  // their proofs
-};
+// Inputs of the workload, computed once through the C interface: three blobs
+// and the cells of the first.
+using Workload = c_api_testing::ExtendedBlobs;
 
 Workload make_workload(const DASContext* ctx) {
-  Workload w;
-  for (uint64_t seed = 10; seed < 13; ++seed) {
-    w.blobs.push_back(c_api_testing::random_blob(seed));
-    Outputs out;
-    EXPECT_EQ(
-        outcome(lumora_blob_to_kzg_commitment(ctx, w.blobs.back().data(), out.commitment.data())),
-        "Ok");
-    EXPECT_EQ(outcome(lumora_compute_blob_kzg_proof(ctx, w.blobs.back().data(),
-                                                    out.commitment.data(), out.proof.data())),
-              "Ok");
-    w.commitments.push_back(out.commitment);
-    w.blob_proofs.push_back(out.proof);
-  }
-  Outputs out;
-  EXPECT_EQ(outcome(lumora_compute_cells_and_kzg_proofs(
-                ctx, w.blobs[0].data(), out.cell_ptrs.data(), out.proof_ptrs.data())),
-            "Ok");
-  w.cells = out.cells;
-  w.proofs = out.proofs;
-  return w;
+  return c_api_testing::extend_random_blobs(ctx, 10, 3, c_api_testing::expect_ok);
 }
 
 // Each operation once, rendered as its status and every byte it wrote.
@@ -70,13 +36,6 @@ using Operation = std::function<std::string(const DASContext*, const Workload&)>
 
 std::string written(CResult result, const std::string& bytes) {
   return outcome(result) + " " + bytes;
-}
-
-std::string all_cells_and_proofs(const Outputs& out) {
-  std::string text;
-  for (const Bytes& cell : out.cells) text += hex(cell);
-  for (const Bytes& proof : out.proofs) text += hex(proof);
-  return text;
 }
 
 const std::vector<Operation>& operations() {
@@ -90,38 +49,27 @@ const std::vector<Operation>& operations() {
       [](const DASContext* ctx, const Workload& w) {
         Outputs out;
         const CResult r = lumora_compute_cells(ctx, w.blobs[2].data(), out.cell_ptrs.data());
-        return written(r, all_cells_and_proofs(out));
+        return written(r, out.cells_and_proofs_hex());
       },
       [](const DASContext* ctx, const Workload& w) {
         Outputs out;
         const CResult r = lumora_compute_cells_and_kzg_proofs(
             ctx, w.blobs[1].data(), out.cell_ptrs.data(), out.proof_ptrs.data());
-        return written(r, all_cells_and_proofs(out));
+        return written(r, out.cells_and_proofs_hex());
       },
       [](const DASContext* ctx, const Workload& w) {
         // Every odd cell, highest index first.
-        std::vector<uint64_t> indices;
-        std::vector<Bytes> cells;
-        for (uint64_t i = 127; i < 128; i -= 2) {
-          indices.push_back(i);
-          cells.push_back(w.cells[i]);
-        }
-        const PointerList list(cells);
+        const std::vector<uint64_t> indices = c_api_testing::every_other_index_down_from(127);
         Outputs out;
-        const CResult r = lumora_recover_cells_and_proofs(
-            ctx, list.count(), list.data(), indices.size(), indices.data(), out.cell_ptrs.data(),
-            out.proof_ptrs.data());
-        return written(r, all_cells_and_proofs(out));
+        const CResult r =
+            c_api_testing::recover(ctx, c_api_testing::cells_at(w.cells, indices), indices, out);
+        return written(r, out.cells_and_proofs_hex());
       },
       [](const DASContext* ctx, const Workload& w) {
-        std::vector<uint64_t> indices;
-        for (uint64_t i = 0; i < 128; ++i) indices.push_back(i);
         const std::vector<Bytes> commitments(128, w.commitments[0]);
-        const PointerList c(commitments), l(w.cells), p(w.proofs);
         Outputs out;
-        const CResult r = lumora_verify_cell_kzg_proof_batch(
-            ctx, c.count(), c.data(), indices.size(), indices.data(), l.count(), l.data(),
-            p.count(), p.data(), out.verdict());
+        const CResult r = c_api_testing::verify_cell_batch(
+            ctx, commitments, c_api_testing::first_indices(128), w.cells, w.proofs, out);
         return written(r, verdict_text(out));
       },
       [](const DASContext* ctx, const Workload& w) {
@@ -159,10 +107,9 @@ const std::vector<Operation>& operations() {
         return written(r, verdict_text(out));
       },
       [](const DASContext* ctx, const Workload& w) {
-        const PointerList b(w.blobs), c(w.commitments), p(w.blob_proofs);
         Outputs out;
-        const CResult r = lumora_verify_blob_kzg_proof_batch(
-            ctx, b.count(), b.data(), c.count(), c.data(), p.count(), p.data(), out.verdict());
+        const CResult r =
+            c_api_testing::verify_blob_batch(ctx, w.blobs, w.commitments, w.blob_proofs, out);
         return written(r, verdict_text(out));
       },
   };

@@ -7,11 +7,11 @@
 
 #include <array>
 #include <cstdint>
-#include <random>
 #include <span>
 #include <vector>
 
 #include "cryptography/bls12_381/field.hpp"
+#include "cryptography/testing/random_scalars.hpp"
 
 namespace lumora_bls12_381::testing {
 
@@ -26,17 +26,7 @@ inline blst_fr fr_from_limbs(const std::array<uint64_t, 4>& limbs) {
 }
 
 // Full-width field elements: 256 random bits reduced mod r.
-inline std::vector<blst_fr> random_scalars(size_t n, uint64_t seed) {
-  std::mt19937_64 gen(seed);
-  std::vector<blst_fr> out(n);
-  for (auto& s : out) {
-    const uint64_t limbs[4] = {gen(), gen(), gen(), gen()};
-    blst_scalar wide;
-    blst_scalar_from_uint64(&wide, limbs);
-    blst_fr_from_scalar(&s, &wide);
-  }
-  return out;
-}
+using lumora_testing::random_scalars;
 
 inline blst_p1 g1_times(uint64_t k) { return p1_mult(*blst_p1_generator(), fr_from_u64(k)); }
 

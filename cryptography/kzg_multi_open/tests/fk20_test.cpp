@@ -11,6 +11,7 @@
 #include "cryptography/kzg_multi_open/fk20/cosets.hpp"
 #include "cryptography/kzg_multi_open/fk20/prover.hpp"
 #include "cryptography/kzg_multi_open/fk20/verifier.hpp"
+#include "cryptography/testing/known_tau_fk20.hpp"
 #include "cryptography/testing/known_tau_setup.hpp"
 
 namespace lumora_multi_open {
@@ -75,24 +76,9 @@ const Geometry& geometry() {
 
 // Each prover is built at most once per process, and only by the tests that
 // use it: the window tables are large.
-const FK20Prover& windowed_prover() {
-  static const FK20Prover prover(CommitKey(setup().g1), 4096, 64, 8192, PrecomputeMode::window(8));
-  return prover;
-}
-
-const FK20Prover& plain_prover() {
-  static const FK20Prover prover(CommitKey(setup().g1), 4096, 64, 8192,
-                                 PrecomputeMode::no_precompute());
-  return prover;
-}
-
-const FK20Verifier& verifier() {
-  static const FK20Verifier v(
-      VerificationKey(std::vector<blst_p1_affine>(setup().g1.begin(), setup().g1.begin() + 65),
-                      setup().g2, 64, 4096),
-      8192);
-  return v;
-}
+const FK20Prover& windowed_prover() { return lumora_testing::known_tau_fk20_prover(true); }
+const FK20Prover& plain_prover() { return lumora_testing::known_tau_fk20_prover(false); }
+const FK20Verifier& verifier() { return lumora_testing::known_tau_fk20_verifier(); }
 
 std::vector<blst_fr> monomial(size_t degree, const blst_fr& coefficient) {
   std::vector<blst_fr> coeffs(4096, blst_fr{});
