@@ -75,19 +75,67 @@ Grid breakdown(size_t nbits, size_t npoints, size_t ncpus) {
   return Grid{nx, ny, nbits / ny + 1};
 }
 
+// blst's serial driver picks windows one bit narrower than the fastest for
+// 16 to 127 points (measured: 4-9% slower at 16, 32 and 64 points, the size
+// of every multiplication of the prover without tables).
+constexpr size_t kWiderWindowMin = 16;
+constexpr size_t kWiderWindowEnd = 128;
+
+size_t bucket_limbs(size_t window) {
+  return (blst_p1s_mult_pippenger_scratch_sizeof(0) / sizeof(limb_t)) << (window - 1);
+}
+
+// The Pippenger sum of points [begin, begin + count) over the scalar bits
+// [bit0, bit0 + window).
+blst_p1 tile(std::span<const blst_p1_affine> points, std::span<const uint8_t> scalar_bytes,
+             size_t begin, size_t count, size_t bit0, size_t window, limb_t* buckets) {
+  const blst_p1_affine* point_list[2] = {points.data() + begin, nullptr};
+  const uint8_t* scalar_list[2] = {scalar_bytes.data() + begin * kScalarBytes, nullptr};
+  blst_p1 out;
+  blst_p1s_tile_pippenger(&out, point_list, count, scalar_list, kPippengerScalarBits, buckets,
+                          bit0, window);
+  return out;
+}
+
+// Sums each row of tiles (row 0 holds the most significant bits) and folds
+// the rows with `window` doublings in between.
+blst_p1 fold_rows(std::span<const blst_p1> tiles, const Grid& grid) {
+  blst_p1 out{};
+  for (size_t row = 0; row < grid.ny; ++row) {
+    for (size_t x = 0; x < grid.nx; ++x) {
+      blst_p1_add_or_double(&out, &out, &tiles[row * grid.nx + x]);
+    }
+    if (row + 1 == grid.ny) break;
+    for (size_t i = 0; i < grid.window; ++i) blst_p1_double(&out, &out);
+  }
+  return out;
+}
+
 }  // namespace
 
 blst_p1 pippenger_serial(std::span<const blst_p1_affine> points,
                          std::span<const uint8_t> scalar_bytes) {
   check_inputs(points, scalar_bytes);
+  const size_t n = points.size();
+  if (n >= kWiderWindowMin && n < kWiderWindowEnd) {
+    // One tile per row, on this thread.
+    const size_t window = static_cast<size_t>(std::bit_width(n)) - 2;
+    const size_t ny = kPippengerScalarBits / window + 1;
+    const Grid grid{1, ny, kPippengerScalarBits / ny + 1};
+    std::vector<limb_t> buckets(bucket_limbs(grid.window));
+    std::vector<blst_p1> tiles(grid.ny);
+    for (size_t row = 0; row < grid.ny; ++row) {
+      tiles[row] = tile(points, scalar_bytes, 0, n, grid.window * (grid.ny - 1 - row), grid.window,
+                        buckets.data());
+    }
+    return fold_rows(tiles, grid);
+  }
   // blst walks a {first, nullptr} pointer list as one contiguous array.
   const blst_p1_affine* point_list[2] = {points.data(), nullptr};
   const uint8_t* scalar_list[2] = {scalar_bytes.data(), nullptr};
-  std::vector<limb_t> scratch(blst_p1s_mult_pippenger_scratch_sizeof(points.size()) /
-                              sizeof(limb_t));
+  std::vector<limb_t> scratch(blst_p1s_mult_pippenger_scratch_sizeof(n) / sizeof(limb_t));
   blst_p1 out;
-  blst_p1s_mult_pippenger(&out, point_list, points.size(), scalar_list, kPippengerScalarBits,
-                          scratch.data());
+  blst_p1s_mult_pippenger(&out, point_list, n, scalar_list, kPippengerScalarBits, scratch.data());
   return out;
 }
 
@@ -102,12 +150,10 @@ blst_p1 pippenger_tiled(std::span<const blst_p1_affine> points,
   const Grid grid = breakdown(kPippengerScalarBits, n, std::max<size_t>(threads, 1));
   LUMORA_ASSERT(grid.window * (grid.ny - 1) <= kPippengerScalarBits);
   const size_t dx = n / grid.nx;
-  const size_t scratch_limbs = (blst_p1s_mult_pippenger_scratch_sizeof(0) / sizeof(limb_t))
-                               << (grid.window - 1);
 
   // One bucket array per worker, reused across its tiles: blst's tile kernel
   // wants zeroed buckets and leaves them zeroed.
-  tbb::enumerable_thread_specific<std::vector<limb_t>> scratch(scratch_limbs);
+  tbb::enumerable_thread_specific<std::vector<limb_t>> scratch(bucket_limbs(grid.window));
   std::vector<blst_p1> tiles(grid.nx * grid.ny);
   tbb::parallel_for(
       tbb::blocked_range<size_t>(0, tiles.size(), 1),
@@ -118,24 +164,12 @@ blst_p1 pippenger_tiled(std::span<const blst_p1_affine> points,
           const size_t x = t % grid.nx;
           const size_t begin = x * dx;
           const size_t count = x + 1 == grid.nx ? n - begin : dx;
-          const size_t bit0 = grid.window * (grid.ny - 1 - row);
-          const blst_p1_affine* point_list[2] = {points.data() + begin, nullptr};
-          const uint8_t* scalar_list[2] = {scalar_bytes.data() + begin * kScalarBytes, nullptr};
-          blst_p1s_tile_pippenger(&tiles[t], point_list, count, scalar_list, kPippengerScalarBits,
-                                  buckets, bit0, grid.window);
+          tiles[t] = tile(points, scalar_bytes, begin, count, grid.window * (grid.ny - 1 - row),
+                          grid.window, buckets);
         }
       },
       tbb::simple_partitioner());
-
-  blst_p1 out{};
-  for (size_t row = 0; row < grid.ny; ++row) {
-    for (size_t x = 0; x < grid.nx; ++x) {
-      blst_p1_add_or_double(&out, &out, &tiles[row * grid.nx + x]);
-    }
-    if (row + 1 == grid.ny) break;
-    for (size_t i = 0; i < grid.window; ++i) blst_p1_double(&out, &out);
-  }
-  return out;
+  return fold_rows(tiles, grid);
 }
 
 }  // namespace lumora_bls12_381

@@ -15,7 +15,9 @@ namespace lumora_bls12_381 {
 inline constexpr size_t kPippengerScalarBits = 255;
 
 // Both need at least two points: blst's kernel reads a second point and
-// scalar when given one. Identity points are not allowed.
+// scalar when given one. Identity points are not allowed. The serial form
+// runs blst's whole-MSM driver, or for 16 to 127 points blst's tile kernel
+// row by row with a window one bit wider than the driver would take.
 blst_p1 pippenger_serial(std::span<const blst_p1_affine> points,
                          std::span<const uint8_t> scalar_bytes);
 

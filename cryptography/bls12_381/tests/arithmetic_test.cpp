@@ -192,7 +192,7 @@ TEST(PippengerTiled, EveryTilingMatchesReference) {
     const auto le = fr_to_le_bytes(s);
     bytes.insert(bytes.end(), le.begin(), le.end());
   }
-  for (size_t n : {2, 3, 5, 64, 1000, 4096}) {
+  for (size_t n : {2, 3, 5, 16, 33, 64, 127, 128, 1000, 4096}) {
     const auto pts = std::span<const blst_p1_affine>(points).first(n);
     const auto scs = std::span<const uint8_t>(bytes).first(32 * n);
     const blst_p1 expected = parallel_naive_lincomb(pts, std::span(scalars).first(n));
