@@ -147,29 +147,12 @@ void context_new(benchmark::State& state, bool use_precomp, Targets targets) {
 
 // --- EIP-7594 ----------------------------------------------------------------
 
-void blob_to_kzg_commitment(benchmark::State& state, Targets targets) {
+// One call of `op` per iteration, each on the next of the distinct blobs.
+void per_blob(benchmark::State& state, Targets targets,
+              const std::function<bool(const BlobData&)>& op) {
   prepare();
   Cycle cycle;
-  measure(state, [&] {
-    return context().blob_to_kzg_commitment(cycle.next().blob_ref()).has_value();
-  });
-  set_target(state, targets);
-}
-
-void compute_cells(benchmark::State& state, Targets targets) {
-  prepare();
-  Cycle cycle;
-  measure(state, [&] { return context().compute_cells(cycle.next().blob_ref()).has_value(); });
-  set_target(state, targets);
-}
-
-void compute_cells_and_kzg_proofs(benchmark::State& state, bool use_precomp, Targets targets) {
-  prepare();
-  const DASContext& ctx = context(use_precomp);
-  Cycle cycle;
-  measure(state, [&] {
-    return ctx.compute_cells_and_kzg_proofs(cycle.next().blob_ref()).has_value();
-  });
+  measure(state, [&] { return op(cycle.next()); });
   set_target(state, targets);
 }
 
@@ -255,46 +238,6 @@ void verify_cell_kzg_proof_batch(benchmark::State& state, size_t num_blobs, Targ
 
 // --- EIP-4844 ----------------------------------------------------------------
 
-void compute_kzg_proof(benchmark::State& state, Targets targets) {
-  prepare();
-  Cycle cycle;
-  measure(state, [&] {
-    const BlobData& d = cycle.next();
-    return context().compute_kzg_proof(d.blob_ref(), d.z).has_value();
-  });
-  set_target(state, targets);
-}
-
-void compute_blob_kzg_proof(benchmark::State& state, Targets targets) {
-  prepare();
-  Cycle cycle;
-  measure(state, [&] {
-    const BlobData& d = cycle.next();
-    return context().compute_blob_kzg_proof(d.blob_ref(), d.commitment).has_value();
-  });
-  set_target(state, targets);
-}
-
-void verify_kzg_proof(benchmark::State& state, Targets targets) {
-  prepare();
-  Cycle cycle;
-  measure(state, [&] {
-    const BlobData& d = cycle.next();
-    return context().verify_kzg_proof(d.commitment, d.z, d.y, d.proof_at_z).has_value();
-  });
-  set_target(state, targets);
-}
-
-void verify_blob_kzg_proof(benchmark::State& state, Targets targets) {
-  prepare();
-  Cycle cycle;
-  measure(state, [&] {
-    const BlobData& d = cycle.next();
-    return context().verify_blob_kzg_proof(d.blob_ref(), d.commitment, d.blob_proof).has_value();
-  });
-  set_target(state, targets);
-}
-
 void verify_blob_kzg_proof_batch(benchmark::State& state, size_t n, Targets targets) {
   prepare();
   std::vector<lumora::BlobRef> refs;
@@ -342,22 +285,41 @@ const bool registered = [] {
   using std::placeholders::_1;
   add("context_new/tables", std::bind(context_new, _1, true, Targets{0, 9}), 3, 5);
   add("context_new/no_tables", std::bind(context_new, _1, false, Targets{}), 3, 5);
-  add("blob_to_kzg_commitment", std::bind(blob_to_kzg_commitment, _1, Targets{1.1, 0.25}));
-  add("compute_cells", std::bind(compute_cells, _1, Targets{}));
-  add("compute_cells_and_kzg_proofs/tables",
-      std::bind(compute_cells_and_kzg_proofs, _1, true, Targets{3.3, 0.55}));
-  add("compute_cells_and_kzg_proofs/no_tables",
-      std::bind(compute_cells_and_kzg_proofs, _1, false, Targets{6.2, 0}));
+  const auto blob_op = [](Targets targets, std::function<bool(const BlobData&)> op) {
+    return [targets, op](benchmark::State& state) { per_blob(state, targets, op); };
+  };
+  add("blob_to_kzg_commitment", blob_op({1.1, 0.25}, [](const BlobData& d) {
+        return context().blob_to_kzg_commitment(d.blob_ref()).has_value();
+      }));
+  add("compute_cells", blob_op({}, [](const BlobData& d) {
+        return context().compute_cells(d.blob_ref()).has_value();
+      }));
+  add("compute_cells_and_kzg_proofs/tables", blob_op({3.3, 0.55}, [](const BlobData& d) {
+        return context(true).compute_cells_and_kzg_proofs(d.blob_ref()).has_value();
+      }));
+  add("compute_cells_and_kzg_proofs/no_tables", blob_op({6.2, 0}, [](const BlobData& d) {
+        return context(false).compute_cells_and_kzg_proofs(d.blob_ref()).has_value();
+      }));
   add("recover_cells_and_kzg_proofs/64_cells",
       std::bind(recover_cells_and_kzg_proofs, _1, Targets{3.6, 0.7}));
   add("verify_cell_kzg_proof_batch/1_blob",
       std::bind(verify_cell_kzg_proof_batch, _1, 1, Targets{0.42, 0.12}));
   add("verify_cell_kzg_proof_batch/64_blobs",
       std::bind(verify_cell_kzg_proof_batch, _1, 64, Targets{0, 2.5}), 3, 0);
-  add("compute_kzg_proof", std::bind(compute_kzg_proof, _1, Targets{}));
-  add("compute_blob_kzg_proof", std::bind(compute_blob_kzg_proof, _1, Targets{1.1, 0.25}));
-  add("verify_kzg_proof", std::bind(verify_kzg_proof, _1, Targets{}));
-  add("verify_blob_kzg_proof", std::bind(verify_blob_kzg_proof, _1, Targets{0.05, 0}));
+  add("compute_kzg_proof", blob_op({}, [](const BlobData& d) {
+        return context().compute_kzg_proof(d.blob_ref(), d.z).has_value();
+      }));
+  add("compute_blob_kzg_proof", blob_op({1.1, 0.25}, [](const BlobData& d) {
+        return context().compute_blob_kzg_proof(d.blob_ref(), d.commitment).has_value();
+      }));
+  add("verify_kzg_proof", blob_op({}, [](const BlobData& d) {
+        return context().verify_kzg_proof(d.commitment, d.z, d.y, d.proof_at_z).has_value();
+      }));
+  add("verify_blob_kzg_proof", blob_op({0.05, 0}, [](const BlobData& d) {
+        return context()
+            .verify_blob_kzg_proof(d.blob_ref(), d.commitment, d.blob_proof)
+            .has_value();
+      }));
   add("verify_blob_kzg_proof_batch/64_blobs",
       std::bind(verify_blob_kzg_proof_batch, _1, 64, Targets{1.8, 0.6}));
   return true;
