@@ -105,7 +105,10 @@ function(lumora_add_blst)
                 --ld "${CMAKE_LINKER}" --nm "${CMAKE_NM}" --objcopy "${CMAKE_OBJCOPY}"
                 --prefix lumora_blst_${copy}_ --output "${object}" --symbols "${symbols}"
                 ${keep} $<TARGET_OBJECTS:lumora_blst_${copy}_objects>
-        DEPENDS $<TARGET_OBJECTS:lumora_blst_${copy}_objects> "${script}" ${headers}
+        # The target name orders the object build first: Makefile generators
+        # have no rule for another target's object files.
+        DEPENDS lumora_blst_${copy}_objects $<TARGET_OBJECTS:lumora_blst_${copy}_objects>
+                "${script}" ${headers}
         COMMENT "Renaming the symbols of blst's ${copy} build"
         COMMAND_EXPAND_LISTS VERBATIM)
       list(APPEND copies --copy "${copy}:lumora_blst_${copy}_:${symbols}")
@@ -136,7 +139,7 @@ function(lumora_add_blst)
   # The dispatch unit is our own code; -O2 keeps every forwarder a tail call
   # whatever the build type.
   set_source_files_properties("${LUMORA_BLST_DISPATCH_SOURCE}"
-                              PROPERTIES COMPILE_OPTIONS "-O2;-fno-stack-protector;-Wall;-Wextra;-Werror")
+                              PROPERTIES COMPILE_OPTIONS "-O2;-fno-stack-protector;${LUMORA_WARNING_FLAGS}")
   target_include_directories(lumora_blst PRIVATE "${PROJECT_SOURCE_DIR}")
   set_target_properties(lumora_blst PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(lumora_blst SYSTEM PUBLIC "${LUMORA_BLST_DIR}/bindings")

@@ -1,8 +1,7 @@
 # Shared settings for the project's own targets.
 
 function(lumora_target_defaults target)
-  target_compile_options(${target} PRIVATE
-    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Werror -Wno-missing-field-initializers>)
+  lumora_warnings(${target})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
 endfunction()
 

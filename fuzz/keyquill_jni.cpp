@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-extern "C" int keyquill_jni(const unsigned char* message_hash, const unsigned char* signature,
-                            int recovery_id, unsigned char* output);
+#include "keyquill.h"
+
 
 namespace {
 

@@ -3,28 +3,14 @@
  * context and makes sure no input can reach its illegal-argument callback,
  * whose default aborts the host process. */
 
+#include "keyquill.h"
+
 #include <secp256k1.h>
 #include <secp256k1_recovery.h>
 #include <stdatomic.h>
 #include <stddef.h>
 
-#define KEYQUILL_EXPORT __attribute__((visibility("default")))
-
 enum { KEYQUILL_PUBKEY_SIZE = 65 };
-
-/** Recovers the public key that made a signature over a message hash.
- *
- *  Returns: 0 when the key was recovered and written, 1 on any failure.
- *  In:  message_hash: 32 bytes, the hash that was signed (not hashed again).
- *       signature:    64 bytes, compact r || s, each 32 bytes big-endian.
- *       recovery_id:  0 or 1; every other value fails.
- *  Out: output:       65 caller-owned bytes, receives 0x04 || X || Y.
- *
- *  Every failure before serialisation (null pointer, bad recovery id, a
- *  signature that does not parse or yields no key) leaves output untouched.
- *  Safe to call from any number of threads at once, the first calls included. */
-KEYQUILL_EXPORT int keyquill_jni(const unsigned char *message_hash, const unsigned char *signature,
-                                 int recovery_id, unsigned char *output);
 
 static _Atomic(secp256k1_context *) ctx;
 

@@ -16,10 +16,8 @@ std::filesystem::path vectors_dir() {
 
 bool vectors_available() {
   if (std::filesystem::is_directory(vectors_dir())) return true;
-  const char* ci = std::getenv("CI");
-  if (ci != nullptr && std::string_view(ci) == "true") {
-    ADD_FAILURE() << "conformance vectors missing at " << vectors_dir() << " under CI";
-  }
+  ADD_FAILURE() << "conformance vectors not found at " << vectors_dir()
+                << " (set LUMORA_VECTORS_DIR to their directory)";
   return false;
 }
 

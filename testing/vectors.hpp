@@ -2,8 +2,8 @@
 
 // Reader of the conformance vectors: <dir>/<suite>/kzg-mainnet/<case>/data.yaml.
 // The directory comes from LUMORA_VECTORS_DIR (set by CTest) or the build's
-// default. A missing directory fails the test under CI=true and skips it
-// elsewhere, so a CI run can never pass without running the vectors.
+// default. A missing directory fails the test, so no run can pass without
+// running the vectors.
 
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
@@ -28,8 +28,7 @@ struct VectorCase {
 
 std::filesystem::path vectors_dir();
 
-// True when the directory exists; otherwise records a failure (CI) or returns
-// false so the caller can skip.
+// True when the directory exists; otherwise records a failure and returns false.
 bool vectors_available();
 
 // Every case of one suite, sorted by name. Fails the test if the suite is empty.
@@ -66,11 +65,9 @@ void run_suite(const Suite<Context>& suite, std::type_identity_t<Context> ctx,
 
 }  // namespace lumora_testing
 
-#define LUMORA_REQUIRE_VECTORS()                                                  \
-  do {                                                                            \
-    if (!::lumora_testing::vectors_available()) {                                 \
-      GTEST_SKIP() << "conformance vectors not found at "                         \
-                   << ::lumora_testing::vectors_dir()                             \
-                   << " (set LUMORA_VECTORS_DIR); skipped outside CI";            \
-    }                                                                             \
+// Ends the test, failed, when the vectors are missing: a conformance run
+// that ran no case must not pass.
+#define LUMORA_REQUIRE_VECTORS()                              \
+  do {                                                        \
+    if (!::lumora_testing::vectors_available()) return;       \
   } while (0)

@@ -367,7 +367,10 @@ void run_every_case(const DASContext* ctx, const Inputs& in) {
     const std::string expected = c.expected(in);
     if (c.verifying) {
       ASSERT_EQ(got, "Ok");
-      got += " " + std::to_string(out.verdict_byte);
+      // Appended in two steps: GCC 12 at -O3 flags the temporary's concatenation
+      // with a false -Wrestrict.
+      got += ' ';
+      got += std::to_string(out.verdict_byte);
       EXPECT_EQ(got, expected);
     } else if (expected.back() == ' ') {  // a prefix: the decoder's numbers are its own
       EXPECT_EQ(got.rfind(expected, 0), 0u) << got;

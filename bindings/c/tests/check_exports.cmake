@@ -1,5 +1,44 @@
-# Compares the dynamic symbols a shared library defines with the expected list.
-#   cmake -DLIBRARY=<.so> -DNM=<nm> -DEXPECTED=<list file> -P check_exports.cmake
+# Compares the dynamic symbols libjava_lumora defines with the interface it
+# promises: the 16 C names, plus the 12 JNI names when the Java layer is built.
+# The names are written out here, not read from the build's export list, so a
+# name dropped from or added to that list fails this test.
+#   cmake -DLIBRARY=<.so> -DNM=<nm> -DJAVA=<ON|OFF> -P check_exports.cmake
+
+set(c_names
+  lumora_das_context_new
+  lumora_das_context_free
+  lumora_free_error_message
+  lumora_constant_bytes_per_cell
+  lumora_constant_bytes_per_proof
+  lumora_constant_cells_per_ext_blob
+  lumora_blob_to_kzg_commitment
+  lumora_compute_cells
+  lumora_compute_cells_and_kzg_proofs
+  lumora_recover_cells_and_proofs
+  lumora_verify_cell_kzg_proof_batch
+  lumora_compute_kzg_proof
+  lumora_compute_blob_kzg_proof
+  lumora_verify_kzg_proof
+  lumora_verify_blob_kzg_proof
+  lumora_verify_blob_kzg_proof_batch)
+set(java_names
+  Java_zovevuda_cryptography_LibLumora_DASContextNew
+  Java_zovevuda_cryptography_LibLumora_DASContextDestroy
+  Java_zovevuda_cryptography_LibLumora_computeCellsAndKZGProofs
+  Java_zovevuda_cryptography_LibLumora_computeCells
+  Java_zovevuda_cryptography_LibLumora_blobToKZGCommitment
+  Java_zovevuda_cryptography_LibLumora_verifyCellKZGProofBatch
+  Java_zovevuda_cryptography_LibLumora_recoverCellsAndKZGProofs
+  Java_zovevuda_cryptography_LibLumora_computeKzgProof
+  Java_zovevuda_cryptography_LibLumora_computeBlobKzgProof
+  Java_zovevuda_cryptography_LibLumora_verifyKzgProof
+  Java_zovevuda_cryptography_LibLumora_verifyBlobKzgProof
+  Java_zovevuda_cryptography_LibLumora_verifyBlobKzgProofBatch)
+
+set(expected ${c_names})
+if(JAVA)
+  list(APPEND expected ${java_names})
+endif()
 
 execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}"
                 OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
@@ -15,11 +54,8 @@ foreach(line IN LISTS lines)
     list(APPEND actual "${CMAKE_MATCH_1}")
   endif()
 endforeach()
-
-file(STRINGS "${EXPECTED}" expected REGEX "^[A-Za-z_][A-Za-z0-9_]*$")
 list(SORT actual)
 list(REMOVE_DUPLICATES actual)
-list(SORT expected)
 
 set(unexpected ${actual})
 list(REMOVE_ITEM unexpected ${expected})
