@@ -92,4 +92,14 @@ std::vector<blst_fr> compute_r_powers(uint64_t domain_size, std::span<const Byte
   return powers;
 }
 
+lumora::Result<void, lumora_single_open::SingleOpenVerifierError> verify_kzg_proof_batch(
+    const lumora_single_open::Verifier& verifier, std::span<const Bytes48Ref> commitment_bytes,
+    std::span<const blst_p1_affine> commitments, std::span<const blst_fr> zs,
+    std::span<const blst_fr> ys, std::span<const Bytes48Ref> proof_bytes,
+    std::span<const blst_p1_affine> proofs) {
+  const std::vector<blst_fr> r_powers =
+      compute_r_powers(verifier.domain.size(), commitment_bytes, zs, ys, proof_bytes);
+  return verifier.verify_kzg_proof_batch(commitments, zs, ys, proofs, r_powers);
+}
+
 }  // namespace eip4844

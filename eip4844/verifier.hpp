@@ -1,8 +1,8 @@
 #pragma once
 
 // The EIP-4844 helpers shared by the single and batch blob operations: blob
-// evaluations to monomial coefficients, the per-blob Fiat-Shamir challenge and the random powers that fold a batch into
-// one pairing check.
+// evaluations to monomial coefficients, the per-blob Fiat-Shamir challenge,
+// the random powers that fold a batch into one pairing check and that check.
 
 #include <blst.h>
 
@@ -10,6 +10,9 @@
 #include <span>
 #include <vector>
 
+#include "common/result.hpp"
+#include "cryptography/kzg_single_open/errors.hpp"
+#include "cryptography/kzg_single_open/verifier.hpp"
 #include "cryptography/polynomial/domain.hpp"
 #include "serialization/serialization.hpp"
 
@@ -55,5 +58,15 @@ blst_fr compute_fiat_shamir_challenge(BlobRef blob, Bytes48Ref commitment);
 std::vector<blst_fr> compute_r_powers(uint64_t domain_size, std::span<const Bytes48Ref> commitments,
                                       std::span<const blst_fr> zs, std::span<const blst_fr> ys,
                                       std::span<const Bytes48Ref> proofs);
+
+// The check of a blob batch once every triple is decoded and has its z and
+// y: the openings folded with the powers of the batch challenge, drawn from
+// the caller's commitment and proof bytes with the zs and the ys. Entry i of
+// each list belongs to triple i; the lists must have equal length.
+lumora::Result<void, lumora_single_open::SingleOpenVerifierError> verify_kzg_proof_batch(
+    const lumora_single_open::Verifier& verifier, std::span<const Bytes48Ref> commitment_bytes,
+    std::span<const blst_p1_affine> commitments, std::span<const blst_fr> zs,
+    std::span<const blst_fr> ys, std::span<const Bytes48Ref> proof_bytes,
+    std::span<const blst_p1_affine> proofs);
 
 }  // namespace eip4844

@@ -183,10 +183,8 @@ LumoraResult<void> DASContext::verify_blob_kzg_proof_batch(
       });
   if (auto failure = first_failure(failures)) return eip4844_failure(std::move(*failure));
 
-  const std::vector<blst_fr> r_powers =
-      eip4844::compute_r_powers(domain.size(), commitments, zs, ys, proofs);
-  return wrap_verdict(eip4844_verifier.verify_kzg_proof_batch(decoded_commitments, zs, ys,
-                                                              decoded_proofs, r_powers));
+  return wrap_verdict(eip4844::verify_kzg_proof_batch(
+      eip4844_verifier, commitments, decoded_commitments, zs, ys, proofs, decoded_proofs));
 }
 
 }  // namespace lumora
