@@ -1,0 +1,169 @@
+/* Hosts load and unload the shipped libraries at run time; a JVM does so when
+ * the class loader that loaded one is collected. This program opens, uses and
+ * closes each library more than once, everything through dlopen and dlsym,
+ * and must go on running afterwards.
+ *
+ * libjava_lumora must stay mapped after dlclose: oneTBB's workers outlive
+ * every call, and unmapping the code they run (ours or libtbb's) kills the
+ * process. libkeyquill starts no thread and must really unload. */
+
+#define _POSIX_C_SOURCE 200809L
+
+#include <dlfcn.h>
+#include <stdbool.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include "lumora.h"
+
+static int failures;
+
+#define CHECK(condition, ...)                                       \
+  do {                                                              \
+    if (!(condition)) {                                             \
+      fprintf(stderr, "%s:%d: check failed: ", __FILE__, __LINE__); \
+      fprintf(stderr, __VA_ARGS__);                                 \
+      fputc('\n', stderr);                                          \
+      ++failures;                                                   \
+    }                                                               \
+  } while (0)
+
+static void *resolve(void *handle, const char *name) {
+  void *symbol = dlsym(handle, name);
+  CHECK(symbol != NULL, "dlsym %s: %s", name, dlerror());
+  return symbol;
+}
+
+/* The export's own type, from the header. */
+#define RESOLVE(handle, name) ((__typeof__(&name))resolve(handle, #name))
+
+static void sleep_ms(long ms) {
+  struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&pause, NULL);
+}
+
+/* Whether the library at path is still mapped in the process. */
+static bool still_loaded(const char *path) {
+  void *handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+  if (handle == NULL) return false;
+  dlclose(handle);
+  return true;
+}
+
+static bool ok(CResult result, void (*free_message)(char *), const char *what) {
+  CHECK(result.status == CResultStatus_Ok, "%s: %s", what,
+        result.error_msg != NULL ? result.error_msg : "(no message)");
+  free_message(result.error_msg);
+  return result.status == CResultStatus_Ok;
+}
+
+static uint8_t blob[LUMORA_BYTES_PER_BLOB];
+
+/* Opens libjava_lumora, commits to the blob and proves and verifies the
+ * commitment on a new context, then frees the context and closes the
+ * library. The commitment is written to commitment. */
+static void lumora_round(bool use_precomp, uint8_t commitment[LUMORA_BYTES_PER_COMMITMENT]) {
+  memset(commitment, 0, LUMORA_BYTES_PER_COMMITMENT);
+  void *handle = dlopen(LUMORA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+  CHECK(handle != NULL, "dlopen: %s", dlerror());
+  if (handle == NULL) return;
+
+  __typeof__(&lumora_das_context_new) context_new = RESOLVE(handle, lumora_das_context_new);
+  __typeof__(&lumora_das_context_free) context_free = RESOLVE(handle, lumora_das_context_free);
+  __typeof__(&lumora_free_error_message) free_message = RESOLVE(handle, lumora_free_error_message);
+  __typeof__(&lumora_blob_to_kzg_commitment) commit =
+      RESOLVE(handle, lumora_blob_to_kzg_commitment);
+  __typeof__(&lumora_compute_blob_kzg_proof) prove = RESOLVE(handle, lumora_compute_blob_kzg_proof);
+  __typeof__(&lumora_verify_blob_kzg_proof) verify = RESOLVE(handle, lumora_verify_blob_kzg_proof);
+  if (context_new && context_free && free_message && commit && prove && verify) {
+    DASContext *ctx = context_new(use_precomp);
+    uint8_t proof[LUMORA_BYTES_PER_PROOF];
+    uint8_t infinity[LUMORA_BYTES_PER_PROOF] = {0xc0};
+    bool verified = false;
+    if (ok(commit(ctx, blob, commitment), free_message, "commitment") &&
+        ok(prove(ctx, blob, commitment, proof), free_message, "proof")) {
+      CHECK(memcmp(commitment, infinity, sizeof infinity) != 0, "commitment at infinity");
+      if (ok(verify(ctx, blob, commitment, proof, &verified), free_message, "verify")) {
+        CHECK(verified, "the blob's own proof fails");
+      }
+      verified = true;
+      if (ok(verify(ctx, blob, commitment, infinity, &verified), free_message, "verify")) {
+        CHECK(!verified, "the point at infinity passes as the blob's proof");
+      }
+    }
+    context_free(ctx);
+  }
+
+  CHECK(dlclose(handle) == 0, "dlclose: %s", dlerror());
+  CHECK(still_loaded(LUMORA_LIBRARY_PATH), "dlclose unmapped libjava_lumora");
+}
+
+/* A signature by secret key 1 over the hash 00 01 .. 1f (libsecp256k1's
+ * recoverable signing); the key it recovers is the generator. */
+static const unsigned char kHash[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                        11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+static const unsigned char kSignature[64] = {
+    0xa9, 0x51, 0xb0, 0xcf, 0x98, 0xbd, 0x51, 0xc6, 0x14, 0xc8, 0x02, 0xa6, 0x5a, 0x41, 0x8f, 0xa4,
+    0x24, 0x82, 0xdc, 0x5c, 0x45, 0xc9, 0x39, 0x4e, 0x39, 0xc0, 0xd9, 0x87, 0x73, 0xc5, 0x1c, 0xd5,
+    0x30, 0x10, 0x4f, 0xdc, 0x36, 0xd9, 0x15, 0x82, 0xb5, 0x75, 0x7e, 0x1d, 0xe7, 0x3d, 0x98, 0x2e,
+    0x80, 0x3c, 0xc1, 0x4d, 0x75, 0xe8, 0x2c, 0x65, 0xda, 0xf9, 0x24, 0xe3, 0x8d, 0x27, 0xd8, 0x34};
+static const int kRecoveryId = 1;
+static const unsigned char kGenerator[65] = {
+    0x04, 0x79, 0xbe, 0x66, 0x7e, 0xf9, 0xdc, 0xbb, 0xac, 0x55, 0xa0, 0x62, 0x95,
+    0xce, 0x87, 0x0b, 0x07, 0x02, 0x9b, 0xfc, 0xdb, 0x2d, 0xce, 0x28, 0xd9, 0x59,
+    0xf2, 0x81, 0x5b, 0x16, 0xf8, 0x17, 0x98, 0x48, 0x3a, 0xda, 0x77, 0x26, 0xa3,
+    0xc4, 0x65, 0x5d, 0xa4, 0xfb, 0xfc, 0x0e, 0x11, 0x08, 0xa8, 0xfd, 0x17, 0xb4,
+    0x48, 0xa6, 0x85, 0x54, 0x19, 0x9c, 0x47, 0xd0, 0x8f, 0xfb, 0x10, 0xd4, 0xb8};
+
+typedef int (*KeyquillFn)(const unsigned char *, const unsigned char *, int, unsigned char *);
+
+/* Opens libkeyquill, recovers the key (its first call creates the secp256k1
+ * context), closes it: its finaliser destroys the context and the library is
+ * gone, so the next round starts from scratch. */
+static void keyquill_round(void) {
+  CHECK(!still_loaded(KEYQUILL_LIBRARY_PATH), "libkeyquill loaded before dlopen");
+  void *handle = dlopen(KEYQUILL_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+  CHECK(handle != NULL, "dlopen: %s", dlerror());
+  if (handle == NULL) return;
+  KeyquillFn recover = (KeyquillFn)resolve(handle, "keyquill_jni");
+  if (recover != NULL) {
+    unsigned char key[65];
+    memset(key, 0xa5, sizeof key);
+    CHECK(recover(kHash, kSignature, kRecoveryId, key) == 0, "keyquill_jni failed");
+    CHECK(memcmp(key, kGenerator, sizeof key) == 0, "keyquill_jni recovered another key");
+  }
+  CHECK(dlclose(handle) == 0, "dlclose: %s", dlerror());
+  CHECK(!still_loaded(KEYQUILL_LIBRARY_PATH), "libkeyquill still mapped after dlclose");
+}
+
+int main(void) {
+  /* Field elements below 2^16: canonical, and a commitment off infinity. */
+  for (size_t i = 0; i < LUMORA_BYTES_PER_BLOB / LUMORA_BYTES_PER_FIELD_ELEMENT; ++i) {
+    blob[i * LUMORA_BYTES_PER_FIELD_ELEMENT + 30] = (uint8_t)(i >> 8);
+    blob[i * LUMORA_BYTES_PER_FIELD_ELEMENT + 31] = (uint8_t)(i * 7 + 1);
+  }
+
+  uint8_t with_tables[LUMORA_BYTES_PER_COMMITMENT];
+  uint8_t without_tables[LUMORA_BYTES_PER_COMMITMENT];
+  lumora_round(true, with_tables);
+  lumora_round(false, without_tables);
+  CHECK(memcmp(with_tables, without_tables, sizeof with_tables) == 0,
+        "the commitment depends on the tables");
+
+  keyquill_round();
+  keyquill_round();
+
+  /* Leave the pool's workers time to run after the last close, then reopen. */
+  sleep_ms(200);
+  uint8_t reopened[LUMORA_BYTES_PER_COMMITMENT];
+  lumora_round(false, reopened);
+  CHECK(memcmp(with_tables, reopened, sizeof reopened) == 0,
+        "the reopened library commits otherwise");
+  sleep_ms(200);
+
+  printf("%s: %d failed checks\n", failures == 0 ? "passed" : "FAILED", failures);
+  return failures == 0 ? 0 : 1;
+}
