@@ -27,7 +27,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "cryptography/testing/random_scalars.hpp"
+#include "testing/random_scalars.hpp"
 
 namespace lumora_bench {
 

@@ -11,7 +11,7 @@
 #include "cryptography/kzg_multi_open/fk20/cosets.hpp"
 #include "cryptography/kzg_multi_open/fk20/prover.hpp"
 #include "cryptography/kzg_multi_open/fk20/verifier.hpp"
-#include "cryptography/testing/known_tau_fk20.hpp"
+#include "testing/known_tau_fk20.hpp"
 
 namespace {
 

@@ -140,7 +140,8 @@ function(lumora_add_blst)
   # whatever the build type.
   set_source_files_properties("${LUMORA_BLST_DISPATCH_SOURCE}"
                               PROPERTIES COMPILE_OPTIONS "-O2;-fno-stack-protector;${LUMORA_WARNING_FLAGS}")
-  target_include_directories(lumora_blst PRIVATE "${PROJECT_SOURCE_DIR}")
+  # The dispatch unit and its header live with the rest of bls12_381.
+  lumora_include_view(lumora_blst DIRECTORY "${PROJECT_SOURCE_DIR}/cryptography/bls12_381")
   set_target_properties(lumora_blst PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(lumora_blst SYSTEM PUBLIC "${LUMORA_BLST_DIR}/bindings")
 endfunction()

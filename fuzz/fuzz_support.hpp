@@ -5,7 +5,7 @@
 // any read past an item), the checks every CResult must pass, and an oracle
 // for validity that uses blst directly rather than the library. Output buffers,
 // pointer lists and expected message text come from the C interface tests'
-// c_api_support.hpp.
+// testing/c_api.hpp.
 //
 // A broken expectation calls fail(), which aborts: libFuzzer keeps the input.
 
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "c_api_support.hpp"
+#include "testing/c_api.hpp"
 #include "lumora.h"
 
 namespace lumora_fuzz {

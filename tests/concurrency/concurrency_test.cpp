@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "c_api_gtest.hpp"
+#include "testing/c_api_gtest.hpp"
 #include "lumora.h"
 
 #if defined(__SANITIZE_THREAD__)

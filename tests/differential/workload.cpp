@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "c_api_gtest.hpp"
+#include "testing/c_api_gtest.hpp"
 
 namespace differential {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "c_api_gtest.hpp"
+#include "testing/c_api_gtest.hpp"
 #include "lumora.h"
 
 #if defined(__has_feature)

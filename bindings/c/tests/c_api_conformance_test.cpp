@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "c_api_gtest.hpp"
+#include "testing/c_api_gtest.hpp"
 #include "lumora.h"
 #include "testing/vectors.hpp"
 

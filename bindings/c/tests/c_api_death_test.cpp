@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "c_api_support.hpp"
+#include "testing/c_api.hpp"
 #include "lumora.h"
 
 namespace {

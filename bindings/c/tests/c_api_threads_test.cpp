@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "c_api_gtest.hpp"
+#include "testing/c_api_gtest.hpp"
 #include "lumora.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cryptography/bls12_381/field.hpp"
-#include "cryptography/testing/random_scalars.hpp"
+#include "testing/random_scalars.hpp"
 
 namespace lumora_bls12_381::testing {
 

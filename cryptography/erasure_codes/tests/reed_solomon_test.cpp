@@ -9,7 +9,7 @@
 
 #include "common/debug_string.hpp"
 #include "cryptography/polynomial/poly_coeff.hpp"
-#include "cryptography/testing/known_tau_setup.hpp"
+#include "testing/known_tau_setup.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "cryptography/testing/known_tau_setup.hpp"
+#include "testing/known_tau_setup.hpp"
 
 namespace lumora_multi_open {
 namespace {

@@ -21,8 +21,8 @@
 #include "cryptography/bls12_381/pairings.hpp"
 #include "cryptography/kzg_multi_open/fk20/cosets.hpp"
 #include "cryptography/kzg_multi_open/fk20/verifier.hpp"
-#include "cryptography/testing/known_tau_fk20.hpp"
-#include "cryptography/testing/known_tau_setup.hpp"
+#include "testing/known_tau_fk20.hpp"
+#include "testing/known_tau_setup.hpp"
 
 namespace lumora_multi_open {
 namespace {

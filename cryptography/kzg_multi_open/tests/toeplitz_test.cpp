@@ -6,7 +6,7 @@
 
 #include "cryptography/bls12_381/field.hpp"
 #include "cryptography/kzg_multi_open/fk20/batch_toeplitz.hpp"
-#include "cryptography/testing/known_tau_setup.hpp"
+#include "testing/known_tau_setup.hpp"
 
 namespace lumora_multi_open {
 namespace {

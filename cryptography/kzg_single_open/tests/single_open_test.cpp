@@ -10,7 +10,7 @@
 #include "cryptography/kzg_single_open/prover.hpp"
 #include "cryptography/kzg_single_open/reverse_bit_order.hpp"
 #include "cryptography/kzg_single_open/verifier.hpp"
-#include "cryptography/testing/known_tau_setup.hpp"
+#include "testing/known_tau_setup.hpp"
 
 namespace {
 

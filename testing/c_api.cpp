@@ -1,4 +1,4 @@
-#include "c_api_support.hpp"
+#include "testing/c_api.hpp"
 
 #include <algorithm>
 #include <tuple>

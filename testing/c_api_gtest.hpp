@@ -1,13 +1,13 @@
 #pragma once
 
-// The GoogleTest side of c_api_support.hpp: an inconsistent record fails the
+// The GoogleTest side of testing/c_api.hpp: an inconsistent record fails the
 // running test instead of aborting the process.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "c_api_support.hpp"
+#include "testing/c_api.hpp"
 
 namespace c_api_testing {
 

@@ -11,7 +11,7 @@
 
 #include "cryptography/kzg_multi_open/fk20/prover.hpp"
 #include "cryptography/kzg_multi_open/fk20/verifier.hpp"
-#include "cryptography/testing/known_tau_setup.hpp"
+#include "testing/known_tau_setup.hpp"
 
 namespace lumora_testing {
 
