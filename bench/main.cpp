@@ -165,9 +165,10 @@ std::string threads_of(const benchmark::BenchmarkReporter::Run& run) {
   return args.substr(begin, args.find('/', begin) - begin);
 }
 
-std::string format(const char* pattern, double value) {
+// The value with the given number of decimals, then the suffix.
+std::string format(double value, int decimals, const char* suffix = "") {
   char text[32];
-  std::snprintf(text, sizeof(text), pattern, value);
+  std::snprintf(text, sizeof(text), "%.*f%s", decimals, value, suffix);
   return text;
 }
 
@@ -202,14 +203,14 @@ int print_table(const std::vector<benchmark::BenchmarkReporter::Run>& runs, doub
     const double target = counter(run, "target");
     std::printf("%-46s %7s %11.2f %12.2f %11.3f %8s  %s\n", name.c_str(), threads_of(run).c_str(),
                 counter(run, "ms"), counter(run, "yardstick_ms"), counter(run, "x_yardstick"),
-                target > 0 ? format("%.2f", target).c_str() : "",
+                target > 0 ? format(target, 2).c_str() : "",
                 verdict(counter(run, "x_yardstick"), target, misses));
     const double rss = counter(run, "peak_rss_MiB");
     if (rss > 0) {
       const double rss_target = counter(run, "target_rss_MiB");
       std::printf("%-46s %7s %11s %12s %11s %8s  %s\n", (name + " peak RSS").c_str(),
-                  threads_of(run).c_str(), "", "", format("%.0f MiB", rss).c_str(),
-                  rss_target > 0 ? format("%.0f", rss_target).c_str() : "",
+                  threads_of(run).c_str(), "", "", format(rss, 0, " MiB").c_str(),
+                  rss_target > 0 ? format(rss_target, 0).c_str() : "",
                   verdict(rss, rss_target, misses));
     }
   }

@@ -129,8 +129,8 @@ TEST_P(Conformance4844, EveryCase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Suites, Conformance4844, testing::ValuesIn(SUITES),
-                         [](const testing::TestParamInfo<Suite>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Suite>& suite) {
+                           return std::string(suite.param.name);
                          });
 
 }  // namespace

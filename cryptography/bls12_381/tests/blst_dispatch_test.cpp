@@ -385,8 +385,8 @@ TEST_P(BlstCopy, UncompressRejectsMalformedPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCopies, BlstCopy, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "Adx" : "Portable");
+                         [](const ::testing::TestParamInfo<bool>& copy) {
+                           return std::string(copy.param ? "Adx" : "Portable");
                          });
 
 }  // namespace

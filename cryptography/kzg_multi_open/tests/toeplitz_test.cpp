@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ToeplitzProductTest,
                                            ProductCase{"k3_m8_identity_points", 3, 8, false, true},
                                            ProductCase{"k4_m8_upper_triangular", 4, 8, true, true},
                                            ProductCase{"k2_m16", 2, 16, false, false}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& product) { return product.param.name; });
 
 TEST(ToeplitzProductTest, OneByOneIsScalarMultiplication) {
   FrRng rng(7);
