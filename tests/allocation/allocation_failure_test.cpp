@@ -57,8 +57,9 @@ TEST_F(AllocationFailureDeathTest, RecoveryIndexListTooLargeToCopy) {
 // One request fails deep inside an operation. The sizes pick allocations made
 // on the calling thread and inside oneTBB's parallel loops, where the one of
 // the batch verification is mostly made on a worker thread: oneTBB rethrows
-// it on the calling thread, into the guard. Every input is ready before the
-// failure is armed, so only the library asks.
+// it on the calling thread, into the guard. The trusted setup's reader has a
+// catch of its own, which must let a failed allocation through. Every input
+// is ready before the failure is armed, so only the library asks.
 TEST_F(AllocationFailureDeathTest, AFailureDeepInsideAnOperationStops) {
   using c_api_testing::PointerList;
   const c_api_testing::ContextPtr ctx = c_api_testing::new_context(false);
@@ -76,6 +77,12 @@ TEST_F(AllocationFailureDeathTest, AFailureDeepInsideAnOperationStops) {
   const auto prove = [&] {
     return lumora_compute_cells_and_kzg_proofs(ctx.get(), extended.blob.data(),
                                                out.cell_ptrs.data(), out.proof_ptrs.data());
+  };
+  const auto new_context = [](bool use_precomp) {
+    return [use_precomp] {
+      lumora_das_context_free(lumora_das_context_new(use_precomp));
+      return CResult{CResultStatus_Ok, nullptr};
+    };
   };
   struct Case {
     const char* name;
@@ -97,11 +104,8 @@ TEST_F(AllocationFailureDeathTest, AFailureDeepInsideAnOperationStops) {
              ctx.get(), commitments.count(), commitments.data(), half.size(), half.data(),
              cells.count(), cells.data(), proofs.count(), proofs.data(), out.verdict());
        }},
-      {"the window tables of a new context", size_t{512} << 10,
-       [] {
-         lumora_das_context_free(lumora_das_context_new(true));
-         return CResult{CResultStatus_Ok, nullptr};
-       }},
+      {"the trusted setup read by a new context", 4096, new_context(false)},
+      {"the window tables of a new context", size_t{512} << 10, new_context(true)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
