@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <exception>
 #include <iterator>
+#include <new>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "common/stop.hpp"
@@ -207,6 +209,10 @@ TrustedSetupJSON parse_trusted_setup_json(std::string_view text) {
                                        TrackedIterator(text.data() + text.size(), &read_up_to),
                                        &reader, nlohmann::json::input_format_t::json,
                                        /*strict=*/true);
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory, not a malformed text: the entry point's guard says so
+  } catch (const std::length_error&) {
+    throw;
   } catch (const std::exception& e) {
     lumora::stop(std::string(PARSE_FAILURE) + ": " + e.what());
   }

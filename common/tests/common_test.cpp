@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/boundary.hpp"
 #include "common/debug_string.hpp"
 #include "common/result.hpp"
 #include "common/stop.hpp"
@@ -59,6 +63,29 @@ TEST(StopDeathTest, WritesMessageAndAborts) {
   EXPECT_DEATH(lumora::assert_eq(uint64_t{63}, uint64_t{64}, "Number of scalars must match number of points"),
                "assertion `left == right` failed: Number of scalars must match number of points\n  left: 63\n right: 64");
   EXPECT_DEATH(LUMORA_ASSERT(1 + 1 == 3), "assertion failed: 1 \\+ 1 == 3");
+}
+
+// What escapes an entry point's body: allocation failures in every form read
+// alike; anything else is named.
+TEST(BoundaryDeathTest, EscapingExceptionsStopWithOneMessage) {
+  EXPECT_EQ(lumora::run_at_boundary([] { return 7; }), 7);
+
+  struct Case {
+    std::function<void()> body;
+    std::string message;
+  };
+  const Case cases[] = {
+      {[] { throw std::bad_alloc(); }, "^memory allocation failed\n$"},
+      {[] { throw std::bad_array_new_length(); }, "^memory allocation failed\n$"},
+      {[] { std::vector<uint64_t> too_long(std::numeric_limits<size_t>::max()); },  // length_error
+       "^memory allocation failed\n$"},
+      {[] { throw std::runtime_error("no such pool"); }, "^unexpected exception: no such pool\n$"},
+      {[] { throw 42; }, "^unexpected exception of unknown type\n$"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_DEATH(lumora::run_at_boundary(c.body), c.message);
+  }
 }
 
 }  // namespace

@@ -32,9 +32,18 @@
  *   error, not a verdict.
  *
  * Stops:
- *   A NULL context pointer, a list count of 2^60 or more, or an allocation
- *   failure writes a message to standard error and aborts the process. No
- *   C++ exception ever leaves the library.
+ *   Three conditions write one line to standard error and abort the process:
+ *   - a NULL context pointer: "context pointer is null";
+ *   - a count of 2^60 or more for a list the call copies, which is every
+ *     list of item pointers (blobs, commitments, cells, proofs) and the cell
+ *     indices of lumora_recover_cells_and_proofs: "capacity overflow", before
+ *     the list is read (no such list fits in memory). The cell indices of
+ *     lumora_verify_cell_kzg_proof_batch are read in place, not copied: their
+ *     count is compared with the others like any count, and a mismatch is an
+ *     Err;
+ *   - a failed allocation, anywhere in an operation or in
+ *     lumora_das_context_new: "memory allocation failed".
+ *   No C++ exception ever leaves the library.
  */
 
 #include <stdint.h>
@@ -110,7 +119,7 @@ typedef struct CResult {
  *  In:      use_precomp: true builds precomputed fixed-base tables (about
  *                        96 MiB more memory, faster proof computation);
  *                        false computes without them. Results are identical.
- *  Any failure (out of memory) aborts the process.
+ *  A failed allocation aborts the process ("memory allocation failed").
  */
 LUMORA_API DASContext *lumora_das_context_new(bool use_precomp) LUMORA_NOEXCEPT;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "common/boundary.hpp"
 #include "common/debug_string.hpp"
 #include "common/stop.hpp"
 #include "serialization/constants.hpp"
@@ -35,14 +36,14 @@ bool is_failed_pairing_check(const errors::Error& error) {
 
 }  // namespace
 
-DASContext* das_context_new(bool use_precomp) noexcept {
+DASContext* das_context_new(bool use_precomp) {
   return std::make_unique<DASContext>(use_precomp).release();
 }
 
 void das_context_free(DASContext* ctx) noexcept { delete ctx; }
 
 lumora::Result<bool, errors::Error> verification_result_to_bool(
-    lumora::Result<void, errors::Error> outcome) noexcept {
+    lumora::Result<void, errors::Error> outcome) {
   if (outcome.has_value()) return true;
   errors::Error error = std::move(outcome).error();
   if (is_failed_pairing_check(error)) return false;
@@ -50,13 +51,13 @@ lumora::Result<bool, errors::Error> verification_result_to_bool(
 }
 
 lumora::Result<bool, CResult> verification_result_to_bool_cresult(
-    lumora::Result<void, errors::Error> outcome) noexcept {
+    lumora::Result<void, errors::Error> outcome) {
   auto verdict = verification_result_to_bool(std::move(outcome));
   if (verdict.has_value()) return *verdict;
   return lumora::Err{error_cresult(verdict.error())};
 }
 
-CResult error_cresult(const errors::Error& error) noexcept {
+CResult error_cresult(const errors::Error& error) {
   const std::string text = lumora::debug_string(error);
   // The rendering never holds a NUL; one would cut the caller's string short.
   if (text.find('\0') != std::string::npos) lumora::stop("Unable to convert error to CString");
@@ -85,7 +86,7 @@ const lumora::DASContext& checked_context(const DASContext* ctx) noexcept {
 }  // namespace c_lumora
 
 DASContext* lumora_das_context_new(bool use_precomp) noexcept {
-  return c_lumora::das_context_new(use_precomp);
+  return lumora::run_at_boundary([&] { return c_lumora::das_context_new(use_precomp); });
 }
 
 void lumora_das_context_free(DASContext* ctx) noexcept { c_lumora::das_context_free(ctx); }

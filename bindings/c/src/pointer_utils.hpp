@@ -1,7 +1,8 @@
 #pragma once
 
 // Counted lists of caller pointers turned into lists of fixed-size views. The
-// items themselves are read later, by the operation.
+// items themselves are read later, by the operation. The lists are allocated:
+// a failure throws std::bad_alloc to the export's guard.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,7 @@ void check_capacity(uint64_t count, size_t entry_size) noexcept;
 // read `ptrs`, which may then be null.
 template <size_t N>
 std::vector<std::span<const uint8_t, N>> ptr_ptr_to_vec_slice_const(const uint8_t* const* ptrs,
-                                                                    uint64_t count) noexcept {
+                                                                    uint64_t count) {
   std::vector<std::span<const uint8_t, N>> views;
   if (count == 0) return views;
   check_capacity(count, sizeof(std::span<const uint8_t, N>));
@@ -29,6 +30,6 @@ std::vector<std::span<const uint8_t, N>> ptr_ptr_to_vec_slice_const(const uint8_
 }
 
 // An owned copy of `count` values; a count of 0 does not read `values`.
-std::vector<uint64_t> copy_u64_list(const uint64_t* values, uint64_t count) noexcept;
+std::vector<uint64_t> copy_u64_list(const uint64_t* values, uint64_t count);
 
 }  // namespace c_lumora::pointer_utils

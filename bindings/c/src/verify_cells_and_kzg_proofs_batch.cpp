@@ -2,6 +2,7 @@
 
 #include "bindings/c/src/lib.hpp"
 #include "bindings/c/src/pointer_utils.hpp"
+#include "common/boundary.hpp"
 
 CResult lumora_verify_cell_kzg_proof_batch(const DASContext* ctx, uint64_t commitments_length,
                                            const uint8_t* const* commitments,
@@ -9,21 +10,23 @@ CResult lumora_verify_cell_kzg_proof_batch(const DASContext* ctx, uint64_t commi
                                            const uint64_t* cell_indices, uint64_t cells_length,
                                            const uint8_t* const* cells, uint64_t proofs_length,
                                            const uint8_t* const* proofs, bool* verified) noexcept {
-  using namespace c_lumora::pointer_utils;
-  const lumora::DASContext& das = c_lumora::checked_context(ctx);
-  const auto commitment_views =
-      ptr_ptr_to_vec_slice_const<LUMORA_BYTES_PER_COMMITMENT>(commitments, commitments_length);
-  // The indices are read in place; an empty list never touches the pointer.
-  const std::span<const uint64_t> indices =
-      cell_indices_length == 0
-          ? std::span<const uint64_t>()
-          : std::span<const uint64_t>(cell_indices, static_cast<size_t>(cell_indices_length));
-  const auto cell_views = ptr_ptr_to_vec_slice_const<LUMORA_BYTES_PER_CELL>(cells, cells_length);
-  const auto proof_views =
-      ptr_ptr_to_vec_slice_const<LUMORA_BYTES_PER_PROOF>(proofs, proofs_length);
-  auto verdict = c_lumora::verification_result_to_bool_cresult(
-      das.verify_cell_kzg_proof_batch(commitment_views, indices, cell_views, proof_views));
-  if (!verdict) return verdict.error();
-  *verified = *verdict;
-  return c_lumora::ok_cresult();
+  return lumora::run_at_boundary([&] {
+    using namespace c_lumora::pointer_utils;
+    const lumora::DASContext& das = c_lumora::checked_context(ctx);
+    const auto commitment_views =
+        ptr_ptr_to_vec_slice_const<LUMORA_BYTES_PER_COMMITMENT>(commitments, commitments_length);
+    // The indices are read in place; an empty list never touches the pointer.
+    const std::span<const uint64_t> indices =
+        cell_indices_length == 0
+            ? std::span<const uint64_t>()
+            : std::span<const uint64_t>(cell_indices, static_cast<size_t>(cell_indices_length));
+    const auto cell_views = ptr_ptr_to_vec_slice_const<LUMORA_BYTES_PER_CELL>(cells, cells_length);
+    const auto proof_views =
+        ptr_ptr_to_vec_slice_const<LUMORA_BYTES_PER_PROOF>(proofs, proofs_length);
+    auto verdict = c_lumora::verification_result_to_bool_cresult(
+        das.verify_cell_kzg_proof_batch(commitment_views, indices, cell_views, proof_views));
+    if (!verdict) return verdict.error();
+    *verified = *verdict;
+    return c_lumora::ok_cresult();
+  });
 }

@@ -83,6 +83,17 @@ TEST(CApi, ErrorsCarryTheirMessageAndWriteNothing) {
        },
        "Verifier(BatchVerificationInputsMustHaveSameLength { commitment_indices_len: 1, "
        "cell_indices_len: 0, cells_len: 0, proofs_len: 0 })"},
+      // Unlike the lists of pointers, these indices are read in place: a count
+      // of 2^60 is compared like any other, not stopped.
+      {"cell batch with 2^60 cell indices",
+       [&](Outputs& out) {
+         const c_api_testing::PointerList c(one_commitment), l(one_cell), p(one_proof);
+         return lumora_verify_cell_kzg_proof_batch(ctx, c.count(), c.data(), uint64_t{1} << 60,
+                                                   index_200.data(), l.count(), l.data(), p.count(),
+                                                   p.data(), out.verdict());
+       },
+       "Verifier(BatchVerificationInputsMustHaveSameLength { commitment_indices_len: 1, "
+       "cell_indices_len: 1152921504606846976, cells_len: 1, proofs_len: 1 })"},
       {"recovery from 63 cells",
        [&](Outputs& out) {
          const std::vector<Bytes> cells(half.begin(), half.begin() + 63);

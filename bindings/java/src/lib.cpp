@@ -110,7 +110,7 @@ std::vector<std::span<const uint8_t>> cell_views(const lumora_serialization::Cel
 
 // Every failure on the throw path is a failed interface call, so the reason
 // text is that call's debug text.
-[[noreturn]] void stop_throw_failed(const errors::Error& error) noexcept {
+[[noreturn]] void stop_throw_failed(const errors::Error& error) {
   lumora::stop("Failed to throw exception: " + reason_text(error));
 }
 
@@ -241,7 +241,7 @@ std::string reason_text(const errors::Error& error) {
       error);
 }
 
-void throw_on_error(JNIEnv* env, errors::Error error, std::string_view method_name) noexcept {
+void throw_on_error(JNIEnv* env, errors::Error error, std::string_view method_name) {
   // An exception already pending came from the virtual machine or the host's
   // own classes (out of memory, a missing result class or constructor, a
   // constructor that threw). It reaches the caller unchanged: throwing over it

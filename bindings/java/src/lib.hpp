@@ -99,7 +99,8 @@ std::string reason_text(const errors::Error& error);
 // If a Java exception is already pending (the virtual machine ran out of
 // memory, a result class or its constructor is missing, or the constructor
 // threw), that exception is left to reach the caller unchanged. A throw that
-// fails otherwise stops the process.
-void throw_on_error(JNIEnv* env, errors::Error error, std::string_view method_name) noexcept;
+// fails otherwise stops the process. Building the message allocates; a
+// failure throws std::bad_alloc to the native method's guard.
+void throw_on_error(JNIEnv* env, errors::Error error, std::string_view method_name);
 
 }  // namespace java_lumora

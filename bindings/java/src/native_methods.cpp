@@ -11,6 +11,7 @@
 
 #include "bindings/c/src/lib.hpp"
 #include "bindings/java/src/lib.hpp"
+#include "common/boundary.hpp"
 
 // GCC 12 loses track of the active alternative when an error variant is moved
 // through Result's Err constructor after inlining, and reports the move as
@@ -68,16 +69,19 @@ jboolean to_java(bool verdict) noexcept { return verdict ? JNI_TRUE : JNI_FALSE;
 
 // Runs the steps of one native method. On an error it leaves an exception
 // pending and returns null or false. The steps' native copies are freed when
-// `steps` returns, before any exception is raised.
+// `steps` returns, before any exception is raised. A C++ exception (a failed
+// allocation) stops the process in the guard, as in the C exports.
 template <class Steps>
 auto run_native(JNIEnv* env, std::string_view method, Steps steps) noexcept {
-  auto result = steps();
-  using JavaValue = decltype(to_java(std::move(*result)));
-  if (!result) {
-    throw_on_error(env, std::move(result).error(), method);
-    return JavaValue{};
-  }
-  return to_java(std::move(*result));
+  return lumora::run_at_boundary([&] {
+    auto result = steps();
+    using JavaValue = decltype(to_java(std::move(*result)));
+    if (!result) {
+      throw_on_error(env, std::move(result).error(), method);
+      return JavaValue{};
+    }
+    return to_java(std::move(*result));
+  });
 }
 
 }  // namespace
@@ -103,7 +107,8 @@ extern "C" {
 
 JNIEXPORT jlong JNICALL Java_zovevuda_cryptography_LibLumora_DASContextNew(
     JNIEnv*, jclass, jboolean use_precomp) noexcept {
-  return reinterpret_cast<jlong>(c_lumora::das_context_new(use_precomp != JNI_FALSE));
+  return lumora::run_at_boundary(
+      [&] { return reinterpret_cast<jlong>(c_lumora::das_context_new(use_precomp != JNI_FALSE)); });
 }
 
 JNIEXPORT void JNICALL Java_zovevuda_cryptography_LibLumora_DASContextDestroy(

@@ -11,6 +11,11 @@
 
 #include "bindings/java/src/lib.hpp"
 #include "bindings/java/src/modified_utf8.hpp"
+#include "testing/failing_new.hpp"
+
+// A native method of the shipped library, called on the fake environment.
+extern "C" JNIEXPORT jobject JNICALL Java_zovevuda_cryptography_LibLumora_computeCells(
+    JNIEnv* env, jclass cls, jlong handle, jbyteArray blob) noexcept;
 
 namespace java_lumora {
 namespace {
@@ -165,6 +170,22 @@ TEST_F(FrameDeathTest, AThrowThatFailsStopsTheProcess) {
   table_.ThrowNew = nullptr;
   EXPECT_DEATH(throw_on_error(&env_, error, "computeCells"),
                "Failed to throw exception: JNIEnvMethodNotFound\\(\"ThrowNew\"\\)");
+}
+
+// The guard of the C exports serves the native methods too. The fake's array
+// is 3 bytes: its copy is the method's first request, and the size error's
+// exception message its first of 64 bytes or more.
+TEST_F(FrameDeathTest, AFailedAllocationInANativeMethodStops) {
+  for (const size_t bytes : {size_t{1}, size_t{64}}) {
+    SCOPED_TRACE(bytes);
+    EXPECT_DEATH(
+        {
+          lumora_testing::fail_next_allocation_of(bytes);
+          Java_zovevuda_cryptography_LibLumora_computeCells(&env_, nullptr, 0,
+                                                            handle<jbyteArray>(0x500));
+        },
+        "^memory allocation failed\n$");
+  }
 }
 
 TEST(ModifiedUtf8Test, EncodesNulAndSupplementaryCharactersTheVirtualMachineWay) {

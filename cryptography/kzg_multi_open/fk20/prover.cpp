@@ -28,6 +28,10 @@ const CommitKey& checked_commit_key(const CommitKey& commit_key, uint64_t polyno
                 "            polynomial_bound.is_power_of_two() &&\n"
                 "        commit_key.g1s.len() >= polynomial_bound &&\n"
                 "    commit_key.g1s.len() > points_per_proof");
+  // The Toeplitz vectors are read from the end of the key, which must be the
+  // power tau^(polynomial_bound - 1): with any point more, every proof is
+  // wrong and nothing else would tell.
+  LUMORA_EXPECT(n == polynomial_bound, "the commit key must hold exactly polynomial_bound points");
   return commit_key;
 }
 

@@ -422,6 +422,11 @@ TEST(FK20DeathTest, BrokenInvariantsStop) {
       "polynomial_bound.is_power_of_two\\(\\) &&\n {8}"
       "commit_key.g1s.len\\(\\) >= polynomial_bound &&\n {4}"
       "commit_key.g1s.len\\(\\) > points_per_proof");
+  // One point more: the prover would take its vectors from the wrong powers.
+  std::vector<blst_p1_affine> longer_key = setup.g1;
+  longer_key.push_back(setup.g1[0]);
+  EXPECT_DEATH(FK20Prover(CommitKey(longer_key), 16, 4, 32, PrecomputeMode::no_precompute()),
+               "the commit key must hold exactly polynomial_bound points");
   EXPECT_DEATH(small_prover().compute_multi_opening_proofs(
                    ProverInput::Data{std::vector<blst_fr>(15, blst_fr{})}),
                "n must be a power of two");
