@@ -55,7 +55,7 @@ message(STATUS "pkg-config: demo built and ran")
 # in the programs' run path.
 run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/tests/install/consumer" -B "${WORK_DIR}/consumer"
     -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_PREFIX_PATH=${prefix}"
-    "-DLUMORA_EXPECTED_VERSION=${VERSION}" "-DDEMO_SOURCE=${SOURCE_DIR}/examples/demo.c")
+    "-DLUMORA_EXPECTED_VERSION=${VERSION}" "-DDEMO_SOURCE=${SOURCE_DIR}/examples/demo.c" "-DLUMORA_SOURCE_DIR=${SOURCE_DIR}")
 run("${CMAKE_COMMAND}" --build "${WORK_DIR}/consumer")
 run("${WORK_DIR}/consumer/demo" 1)
 run("${WORK_DIR}/consumer/keyquill_check")
