@@ -9,7 +9,6 @@
 #include "common/stop.hpp"
 #include "cryptography/bls12_381/field.hpp"
 #include "cryptography/bls12_381/hash_to_scalar.hpp"
-#include "cryptography/kzg_single_open/reverse_bit_order.hpp"
 
 namespace eip4844 {
 
@@ -34,14 +33,6 @@ blst_fr hash_to_scalar(std::span<const uint8_t> transcript) {
 }
 
 }  // namespace
-
-std::vector<blst_fr> blob_scalar_to_polynomial(const lumora_polynomial::Domain& domain,
-                                               std::span<const blst_fr> blob_scalars) {
-  std::vector<blst_fr> values(blob_scalars.begin(), blob_scalars.end());
-  // Bit-reversed to natural order: value j then sits at root w^j.
-  lumora_single_open::reverse_bit_order(values);
-  return domain.ifft_scalars(std::move(values));
-}
 
 blst_fr compute_fiat_shamir_challenge(BlobRef blob, Bytes48Ref commitment) {
   std::vector<uint8_t> transcript(CHALLENGE_TRANSCRIPT_SIZE);

@@ -6,9 +6,11 @@
 #include <bit>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "common/stop.hpp"
 #include "cryptography/bls12_381/field.hpp"
+#include "cryptography/polynomial/bit_reverse.hpp"
 #include "cryptography/polynomial/fft.hpp"
 
 namespace lumora_polynomial {
@@ -155,6 +157,12 @@ std::vector<blst_p1> Domain::ifft_g1_truncated(std::vector<blst_p1> points,
       });
   points.resize(out_len);
   return points;
+}
+
+std::vector<blst_fr> coefficients_from_bit_reversed(const Domain& domain,
+                                                    std::vector<blst_fr> values) {
+  reverse_bit_order(values);
+  return domain.ifft_scalars(std::move(values));
 }
 
 }  // namespace lumora_polynomial

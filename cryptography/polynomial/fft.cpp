@@ -11,6 +11,7 @@
 
 #include "common/stop.hpp"
 #include "cryptography/bls12_381/field.hpp"
+#include "cryptography/polynomial/bit_reverse.hpp"
 
 namespace lumora_polynomial {
 

@@ -65,8 +65,8 @@ std::pair<std::vector<blst_p1_affine>, std::vector<std::vector<blst_fr>>>
 FK20Prover::compute_multi_opening_proofs(ProverInput input) const {
   std::vector<blst_fr> coefficients;
   if (auto* data = std::get_if<ProverInput::Data>(&input.value)) {
-    reverse_bit_order(data->values);
-    coefficients = polynomial_domain.ifft_scalars(std::move(data->values));
+    coefficients = lumora_polynomial::coefficients_from_bit_reversed(polynomial_domain,
+                                                                     std::move(data->values));
   } else {
     coefficients = std::move(std::get<ProverInput::PolyCoeff>(input.value).coefficients);
   }

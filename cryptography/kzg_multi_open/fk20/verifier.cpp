@@ -20,6 +20,7 @@
 #include "cryptography/bls12_381/hash_to_scalar.hpp"
 #include "cryptography/bls12_381/lincomb.hpp"
 #include "cryptography/kzg_multi_open/fk20/cosets.hpp"
+#include "cryptography/polynomial/bit_reverse.hpp"
 
 namespace lumora_multi_open {
 
@@ -49,21 +50,13 @@ const T& at(const std::vector<T>& values, uint64_t index) {
   return values[index];
 }
 
-uint64_t reverse_bits(uint64_t x, unsigned bits) {
-  uint64_t r = 0;
-  for (unsigned b = 0; b < bits; ++b) {
-    r = (r << 1) | (x & 1);
-    x >>= 1;
-  }
-  return r;
-}
-
 std::vector<blst_fr> compute_coset_shifts(uint64_t number_of_points_to_open, uint64_t coset_size) {
   const blst_fr generator = lumora_polynomial::Domain(number_of_points_to_open).generator;
   const uint64_t num_cosets = number_of_points_to_open / coset_size;
   const unsigned bits = static_cast<unsigned>(std::countr_zero(num_cosets));
   std::vector<blst_fr> shifts(num_cosets);
-  for (uint64_t k = 0; k < num_cosets; ++k) shifts[k] = fr_pow(generator, reverse_bits(k, bits));
+  for (uint64_t k = 0; k < num_cosets; ++k)
+    shifts[k] = fr_pow(generator, lumora_polynomial::reverse_bits(k, bits));
   return shifts;
 }
 
@@ -146,11 +139,13 @@ using TranscriptPiece = Scratch<uint8_t>;
 // OPENINGS_PER_TASK openings, written in parallel. A batch with a coset of
 // another size is written as one piece in one pass, since its openings would
 // not fill equal slices.
-std::vector<TranscriptPiece> write_transcript(
-    const TranscriptLayout& layout, uint64_t polynomial_bound, uint64_t coset_size,
-    std::span<const blst_p1_affine> row_commitments, std::span<const uint64_t> commitment_indices,
-    std::span<const uint64_t> cell_indices, std::span<const std::vector<blst_fr>> cosets,
-    std::span<const blst_p1_affine> proofs) {
+std::vector<TranscriptPiece> write_transcript(const TranscriptLayout& layout,
+                                              uint64_t polynomial_bound, uint64_t coset_size,
+                                              std::span<const blst_p1_affine> row_commitments,
+                                              std::span<const uint64_t> commitment_indices,
+                                              std::span<const uint64_t> cell_indices,
+                                              std::span<const std::vector<blst_fr>> cosets,
+                                              std::span<const blst_p1_affine> proofs) {
   const size_t n = commitment_indices.size();
   const auto write_header = [&](TranscriptWriter& w) {
     w.bytes(reinterpret_cast<const uint8_t*>(DOMAIN_SEPARATOR.data()), DOMAIN_SEPARATOR.size());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cryptography/bls12_381/field.hpp"
+#include "cryptography/polynomial/bit_reverse.hpp"
 #include "cryptography/polynomial/domain.hpp"
 #include "cryptography/polynomial/fft.hpp"
 
@@ -332,6 +333,32 @@ TEST(Fft, BitReversePermutation) {
     uint32_t r = 0;
     for (int b = 0; b < 13; ++b) r |= ((i >> b) & 1) << (12 - b);
     ASSERT_EQ(big[i], r);
+  }
+}
+
+// The integer form every component uses: the low `bits` bits reversed, the
+// rest dropped, at both ends of the range of widths.
+TEST(Fft, ReverseBits) {
+  struct Case {
+    uint64_t x;
+    unsigned bits;
+    uint64_t want;
+  };
+  const Case cases[] = {
+      {0, 0, 0},
+      {5, 0, 0},
+      {1, 1, 1},
+      {0b001, 3, 0b100},
+      {0b110, 3, 0b011},
+      {0b1011, 3, 0b110},  // bit 3 is above the width
+      {1, 7, 64},
+      {127, 7, 127},
+      {1, 13, 4096},
+      {0x0123456789abcdefULL, 64, 0xf7b3d591e6a2c480ULL},
+      {1, 64, uint64_t{1} << 63},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lumora_polynomial::reverse_bits(c.x, c.bits), c.want) << c.x << " " << c.bits;
   }
 }
 
