@@ -72,15 +72,7 @@ std::vector<blst_fr> compute_r_powers(uint64_t domain_size, std::span<const Byte
   }
   lumora::assert_eq(static_cast<size_t>(out - transcript.data()), size);
 
-  const blst_fr r = hash_to_scalar(transcript);
-  std::vector<blst_fr> powers;
-  powers.reserve(n);
-  blst_fr power = lumora_bls12_381::fr_one();
-  for (size_t i = 0; i < n; ++i) {
-    powers.push_back(power);
-    power = lumora_bls12_381::fr_mul(power, r);
-  }
-  return powers;
+  return lumora_bls12_381::fr_powers(hash_to_scalar(transcript), n);
 }
 
 }  // namespace eip4844

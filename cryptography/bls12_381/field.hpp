@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace lumora_bls12_381 {
 
@@ -29,9 +30,7 @@ inline bool fr_eq(const blst_fr& a, const blst_fr& b) {
   return std::memcmp(&a, &b, sizeof(blst_fr)) == 0;
 }
 
-inline bool fr_is_zero(const blst_fr& a) {
-  return (a.l[0] | a.l[1] | a.l[2] | a.l[3]) == 0;
-}
+inline bool fr_is_zero(const blst_fr& a) { return (a.l[0] | a.l[1] | a.l[2] | a.l[3]) == 0; }
 
 inline blst_fr fr_add(const blst_fr& a, const blst_fr& b) {
   blst_fr out;
@@ -72,6 +71,16 @@ inline blst_fr fr_pow(const blst_fr& base, uint64_t exp) {
     if ((exp >> bit) & 1) blst_fr_mul(&acc, &acc, &base);
   }
   return acc;
+}
+
+// [1, base, base^2, ..., base^(count-1)]: the running products, in order.
+inline std::vector<blst_fr> fr_powers(const blst_fr& base, size_t count) {
+  std::vector<blst_fr> powers;
+  powers.reserve(count);
+  if (count == 0) return powers;
+  powers.push_back(fr_one());
+  for (size_t i = 1; i < count; ++i) powers.push_back(fr_mul(powers.back(), base));
+  return powers;
 }
 
 // Canonical integer of a field element as 32 little-endian bytes: the form in

@@ -89,8 +89,7 @@ lumora::Result<std::vector<blst_fr>, ReedSolomonError> ReedSolomon::recover_poly
         pointwise(n,
                   [&](size_t j) { vanishing_evals[j] = fr_mul(vanishing_evals[j], codeword[j]); });
         codeword = {};
-        std::vector<blst_fr> pz_coeffs =
-            evaluation_domain.ifft_scalars(std::move(vanishing_evals));
+        std::vector<blst_fr> pz_coeffs = evaluation_domain.ifft_scalars(std::move(vanishing_evals));
         quotient = evaluation_domain.coset_fft_scalars(std::move(pz_coeffs), coset_gen);
       },
       [&] {
@@ -102,12 +101,9 @@ lumora::Result<std::vector<blst_fr>, ReedSolomonError> ReedSolomon::recover_poly
   pointwise(n, [&](size_t k) { quotient[k] = fr_mul(quotient[k], vanishing_on_coset[k]); });
   vanishing_on_coset = {};
 
+  // Coefficients of Q(X) = P(7 X): those of P are q_i 7^-i.
   std::vector<blst_fr> coeffs = evaluation_domain.ifft_scalars(std::move(quotient));
-  blst_fr shift = lumora_bls12_381::fr_one();
-  for (blst_fr& c : coeffs) {
-    c = fr_mul(c, shift);
-    shift = fr_mul(shift, coset_gen_inv);
-  }
+  lumora_polynomial::scale_by_powers(coeffs, coset_gen_inv, coeffs);
 
   for (uint64_t i = poly_len; i < coeffs.size(); ++i) {
     if (!fr_is_zero(coeffs[i])) {

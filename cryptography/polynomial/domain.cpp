@@ -12,6 +12,7 @@
 #include "cryptography/bls12_381/field.hpp"
 #include "cryptography/polynomial/bit_reverse.hpp"
 #include "cryptography/polynomial/fft.hpp"
+#include "cryptography/polynomial/poly_coeff.hpp"
 
 namespace lumora_polynomial {
 
@@ -87,9 +88,7 @@ Domain::Domain(uint64_t size) {
   domain_size = fr_from_u64(n);
   domain_size_inv = inverse_or_stop(domain_size, "size should not be zero");
 
-  roots.resize(n);
-  roots[0] = fr_one();
-  for (uint64_t i = 1; i < n; ++i) blst_fr_mul(&roots[i], &roots[i - 1], &generator);
+  roots = lumora_bls12_381::fr_powers(generator, n);
 
   omegas = stage_roots(generator, n, log_n);
   twiddle_factors_bo = precompute_twiddle_factors_bo(generator, n);
@@ -106,12 +105,8 @@ std::vector<blst_fr> Domain::fft_scalars(std::vector<blst_fr> values) const {
 std::vector<blst_fr> Domain::coset_fft_scalars(std::vector<blst_fr> values,
                                                const blst_fr& g) const {
   values.resize(size(), blst_fr{});
-  // c_i g^i: the coefficients of p(g X), whose transform is p on g<w>.
-  blst_fr power = g;
-  for (size_t i = 1; i < values.size(); ++i) {
-    blst_fr_mul(&values[i], &values[i], &power);
-    blst_fr_mul(&power, &power, &g);
-  }
+  // The coefficients of p(g X), whose transform is p on g<w>.
+  scale_by_powers(values, g, values);
   fft_inplace(omegas, twiddle_factors_bo, values);
   return values;
 }

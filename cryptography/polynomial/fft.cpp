@@ -232,12 +232,7 @@ void fft_inplace(std::span<const blst_fr> omegas, std::span<const blst_fr> twidd
 
 std::vector<blst_fr> precompute_twiddle_factors_bo(const blst_fr& g, uint64_t n) {
   if (n <= 1) return {};
-  std::vector<blst_fr> twiddles(n / 2);
-  blst_fr power = fr_one();
-  for (auto& t : twiddles) {
-    t = power;
-    blst_fr_mul(&power, &power, &g);
-  }
+  std::vector<blst_fr> twiddles = lumora_bls12_381::fr_powers(g, n / 2);
   bit_reverse_permute(std::span<blst_fr>(twiddles));
   return twiddles;
 }

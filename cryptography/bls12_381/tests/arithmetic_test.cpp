@@ -253,6 +253,18 @@ TEST(MultiPairings, Verdicts) {
   }
 }
 
+// --- fr_powers ---
+
+TEST(FrPowers, RunningProductsFromOne) {
+  EXPECT_TRUE(fr_powers(fr_from_u64(3), 0).empty());
+  const blst_fr base = random_scalars(1, 21)[0];
+  for (size_t count : {1u, 2u, 7u}) {
+    const std::vector<blst_fr> powers = fr_powers(base, count);
+    ASSERT_EQ(powers.size(), count);
+    for (size_t i = 0; i < count; ++i) EXPECT_TRUE(fr_eq(powers[i], fr_pow(base, i))) << i;
+  }
+}
+
 // --- reduce_bytes_to_scalar_bias ---
 
 TEST(ReduceBytesToScalarBias, ReducesModR) {

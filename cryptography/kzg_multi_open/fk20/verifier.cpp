@@ -21,6 +21,7 @@
 #include "cryptography/bls12_381/lincomb.hpp"
 #include "cryptography/kzg_multi_open/fk20/cosets.hpp"
 #include "cryptography/polynomial/bit_reverse.hpp"
+#include "cryptography/polynomial/poly_coeff.hpp"
 
 namespace lumora_multi_open {
 
@@ -300,20 +301,15 @@ lumora::Result<void, FK20VerifierError> FK20Verifier::verify_multi_opening(
         buffer = coset_domain.ifft_scalars(std::move(buffer));
         // q_j * h_k^-j: coefficients of I_i(X) = q(X / h_k).
         const blst_fr& shift_inv = coset_shifts_and_inverses[cell_indices[i]].second;
-        blst_fr power = fr_one();
-        blst_fr* out = &interpolated[run][t * coset_size];
-        for (size_t j = 0; j < coset_size; ++j) {
-          out[j] = fr_mul(buffer[j], power);
-          power = fr_mul(power, shift_inv);
-        }
+        lumora_polynomial::scale_by_powers(
+            buffer, shift_inv, std::span<blst_fr>(&interpolated[run][t * coset_size], coset_size));
       }
     });
   };
   blst_fr r;
   tbb::parallel_invoke([&] { r = hash_transcript(transcript); }, interpolate);
 
-  std::vector<blst_fr> r_powers(n);
-  for (size_t i = 0; i < n; ++i) r_powers[i] = i == 0 ? fr_one() : fr_mul(r_powers[i - 1], r);
+  const std::vector<blst_fr> r_powers = lumora_bls12_381::fr_powers(r, n);
 
   // r^i h_{k_i}^l
   std::vector<blst_fr> weighted_r_powers(n);

@@ -12,6 +12,7 @@
 #include "cryptography/polynomial/bit_reverse.hpp"
 #include "cryptography/polynomial/domain.hpp"
 #include "cryptography/polynomial/fft.hpp"
+#include "cryptography/polynomial/poly_coeff.hpp"
 
 namespace {
 
@@ -259,6 +260,24 @@ TEST(Fft, CosetTransformScalesCoefficients) {
   auto scaled = coeffs;
   for (size_t i = 0; i < scaled.size(); ++i) scaled[i] = fr_mul(scaled[i], fr_pow(g, i));
   expect_fr_eq(d.coset_fft_scalars(coeffs, g), d.fft_scalars(scaled));
+}
+
+// Scaled coefficients describe p(g X): equal values at z and g z, in place or
+// into separate storage.
+TEST(PolyCoeff, ScaleByPowersGivesPOfGX) {
+  const auto coeffs = random_scalars(33, 13);
+  const auto points = random_scalars(2, 14);
+  const blst_fr& g = points[0];
+  const blst_fr& z = points[1];
+  std::vector<blst_fr> scaled(coeffs.size());
+  lumora_polynomial::scale_by_powers(coeffs, g, scaled);
+  EXPECT_TRUE(fr_eq(evaluate(scaled, z), evaluate(coeffs, fr_mul(g, z))));
+  auto in_place = coeffs;
+  lumora_polynomial::scale_by_powers(in_place, g, in_place);
+  expect_fr_eq(in_place, scaled);
+  std::vector<blst_fr> none;
+  lumora_polynomial::scale_by_powers(none, g, none);
+  EXPECT_TRUE(none.empty());
 }
 
 // [c_j]G transformed equals [X_k]G for X the field transform of c.
