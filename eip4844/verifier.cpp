@@ -1,7 +1,5 @@
 #include "eip4844/verifier.hpp"
 
-#include <openssl/sha.h>
-
 #include <array>
 #include <cstring>
 #include <limits>
@@ -27,9 +25,7 @@ uint8_t* put(uint8_t* out, std::span<const uint8_t> bytes) {
 }
 
 blst_fr hash_to_scalar(std::span<const uint8_t> transcript) {
-  std::array<uint8_t, SHA256_DIGEST_LENGTH> digest;
-  SHA256(transcript.data(), transcript.size(), digest.data());
-  return lumora_bls12_381::reduce_bytes_to_scalar_bias(digest);
+  return lumora_bls12_381::reduce_bytes_to_scalar_bias(lumora_bls12_381::sha256(transcript));
 }
 
 }  // namespace

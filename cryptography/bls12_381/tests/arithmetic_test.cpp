@@ -5,6 +5,9 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "cryptography/bls12_381/batch_normalize.hpp"
@@ -262,6 +265,46 @@ TEST(FrPowers, RunningProductsFromOne) {
     const std::vector<blst_fr> powers = fr_powers(base, count);
     ASSERT_EQ(powers.size(), count);
     for (size_t i = 0; i < count; ++i) EXPECT_TRUE(fr_eq(powers[i], fr_pow(base, i))) << i;
+  }
+}
+
+// --- sha256 ---
+
+std::string hex_of(const Sha256Digest& digest) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string out;
+  for (uint8_t byte : digest) {
+    out += DIGITS[byte >> 4];
+    out += DIGITS[byte & 0xf];
+  }
+  return out;
+}
+
+std::span<const uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// The published test vectors, whole and fed in pieces (empty ones included).
+TEST(Sha256, KnownDigestsWholeAndInPieces) {
+  const std::string_view two_blocks = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+  struct Case {
+    std::string_view text;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {two_blocks, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hex_of(sha256(bytes_of(c.text))), c.digest) << c.text;
+    for (size_t cut : {size_t{0}, c.text.size() / 3, c.text.size()}) {
+      Sha256 hash;
+      hash.update(bytes_of(c.text.substr(0, cut)));
+      hash.update({});
+      hash.update(bytes_of(c.text.substr(cut)));
+      EXPECT_EQ(hex_of(hash.finish()), c.digest) << c.text << " cut at " << cut;
+    }
   }
 }
 

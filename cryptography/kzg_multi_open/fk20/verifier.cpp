@@ -1,6 +1,5 @@
 #include "cryptography/kzg_multi_open/fk20/verifier.hpp"
 
-#include <openssl/evp.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
@@ -26,7 +25,6 @@
 namespace lumora_multi_open {
 
 using lumora_bls12_381::fr_mul;
-using lumora_bls12_381::fr_one;
 using lumora_bls12_381::fr_pow;
 using lumora_bls12_381::lincomb::g1_lincomb;
 
@@ -212,17 +210,9 @@ TranscriptLayout transcript_layout(uint64_t coset_size,
 
 // SHA-256 of the pieces' concatenation, reduced to a field element.
 blst_fr hash_transcript(std::span<const TranscriptPiece> pieces) {
-  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
-                                                                    EVP_MD_CTX_free);
-  bool ok = ctx != nullptr && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
-  for (const TranscriptPiece& piece : pieces) {
-    ok = ok && EVP_DigestUpdate(ctx.get(), piece.data(), piece.size()) == 1;
-  }
-  std::array<uint8_t, 32> digest;
-  unsigned int digest_len = 0;
-  ok = ok && EVP_DigestFinal_ex(ctx.get(), digest.data(), &digest_len) == 1;
-  LUMORA_EXPECT(ok && digest_len == digest.size(), "infallible: SHA-256 digest failed");
-  return lumora_bls12_381::reduce_bytes_to_scalar_bias(digest);
+  lumora_bls12_381::Sha256 hash;
+  for (const TranscriptPiece& piece : pieces) hash.update(piece);
+  return lumora_bls12_381::reduce_bytes_to_scalar_bias(hash.finish());
 }
 
 }  // namespace
