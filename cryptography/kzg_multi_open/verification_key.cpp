@@ -5,21 +5,12 @@
 
 namespace lumora_multi_open {
 
-namespace {
-
-const blst_p2_affine& first_point(const std::vector<blst_p2_affine>& g2s) {
-  if (g2s.empty()) lumora::stop("index out of bounds: the len is 0 but the index is 0");
-  return g2s[0];
-}
-
-}  // namespace
-
 VerificationKey::VerificationKey(std::vector<blst_p1_affine> g1s_in,
                                  std::vector<blst_p2_affine> g2s_in, uint64_t coset_size_in,
                                  uint64_t polynomial_bound_in)
     : g1s(std::move(g1s_in)),
       g2s(std::move(g2s_in)),
-      g2_generator(first_point(g2s)),
+      g2_generator(lumora::checked_at(g2s, 0)),
       coset_size(coset_size_in),
       polynomial_bound(polynomial_bound_in) {
   LUMORA_EXPECT(g2s.size() > coset_size,

@@ -1,6 +1,5 @@
 #include "cryptography/kzg_single_open/verifier.hpp"
 
-#include <string>
 #include <vector>
 
 #include "common/stop.hpp"
@@ -14,20 +13,11 @@ namespace {
 
 using lumora_bls12_381::PreparedG2;
 
-template <class T>
-const T& at(std::span<const T> points, size_t index) {
-  if (index >= points.size()) {
-    lumora::stop("index out of bounds: the len is " + std::to_string(points.size()) +
-                 " but the index is " + std::to_string(index));
-  }
-  return points[index];
-}
-
 SingleOpenVerificationKey read_key(std::span<const blst_p1_affine> g1_points,
                                    std::span<const blst_p2_affine> g2_points) {
-  const blst_p1_affine& g1_generator = at(g1_points, 0);
-  const blst_p2_affine& g2_generator = at(g2_points, 0);
-  const blst_p2_affine& tau_g2 = at(g2_points, 1);
+  const blst_p1_affine& g1_generator = lumora::checked_at(g1_points, 0);
+  const blst_p2_affine& g2_generator = lumora::checked_at(g2_points, 0);
+  const blst_p2_affine& tau_g2 = lumora::checked_at(g2_points, 1);
   return SingleOpenVerificationKey{g2_generator, tau_g2, g1_generator};
 }
 

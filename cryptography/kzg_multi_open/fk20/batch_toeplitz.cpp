@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
-#include <string>
 
 #include "cryptography/bls12_381/batch_normalize.hpp"
 #include "cryptography/polynomial/fft.hpp"
@@ -17,8 +16,7 @@ using lumora_bls12_381::FixedBaseMSM;
 namespace {
 
 uint64_t checked_vector_len(std::span<const std::vector<blst_p1_affine>> vectors) {
-  if (vectors.empty()) lumora::stop("index out of bounds: the len is 0 but the index is 0");
-  const uint64_t m = vectors[0].size();
+  const uint64_t m = lumora::checked_at(vectors, 0).size();
   for (const auto& v : vectors) {
     LUMORA_EXPECT(v.size() == m, "expected all vectors to be the same length");
   }

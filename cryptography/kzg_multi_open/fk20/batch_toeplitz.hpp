@@ -54,10 +54,7 @@ std::vector<std::vector<T>> transpose(std::vector<std::vector<T>> rows) {
   columns.resize(num_columns);
   for (auto& column : columns) column.reserve(rows.size());
   for (auto& row : rows) {
-    if (row.size() > num_columns) {
-      lumora::stop("index out of bounds: the len is " + std::to_string(num_columns) +
-                   " but the index is " + std::to_string(num_columns));
-    }
+    if (row.size() > num_columns) lumora::stop_index_out_of_bounds(num_columns, num_columns);
     for (size_t j = 0; j < row.size(); ++j) columns[j].push_back(std::move(row[j]));
   }
   return columns;

@@ -28,9 +28,9 @@ std::vector<blst_p1> h_polynomial_commitments(const BatchToeplitzMatrixVecMul& b
   std::vector<ToeplitzMatrix> matrices;
   matrices.reserve(parts.size());
   for (auto& part : parts) {
-    if (part.empty()) lumora::stop("index out of bounds: the len is 0 but the index is 0");
+    const blst_fr top_left = lumora::checked_at(part, 0);
     std::vector<blst_fr> col(part.size(), blst_fr{});
-    col[0] = part[0];
+    col[0] = top_left;
     matrices.emplace_back(std::move(part), std::move(col));
   }
   return batch_toeplitz.sum_matrix_vector_mul(std::move(matrices));

@@ -24,9 +24,7 @@ std::string fr_to_hex(const blst_fr& value) {
 
 ToeplitzMatrix::ToeplitzMatrix(std::vector<blst_fr> row_in, std::vector<blst_fr> col_in)
     : row(std::move(row_in)), col(std::move(col_in)) {
-  if (row.empty() || col.empty()) {
-    lumora::stop("index out of bounds: the len is 0 but the index is 0");
-  }
+  if (row.empty() || col.empty()) lumora::stop_index_out_of_bounds(0, 0);
   if (!lumora_bls12_381::fr_eq(row[0], col[0])) {
     lumora::stop_not_equal("Toeplitz matrix must satisfy row[0] == col[0] (shared top-left entry)",
                            fr_to_hex(row[0]), fr_to_hex(col[0]));

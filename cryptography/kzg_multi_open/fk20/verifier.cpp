@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "common/stop.hpp"
 #include "cryptography/bls12_381/batch_normalize.hpp"
@@ -37,16 +37,7 @@ constexpr std::string_view DOMAIN_SEPARATOR = "RCKZGCBATCH__V1_";
 constexpr size_t OPENINGS_PER_TASK = 16;
 
 void check_index(uint64_t index, size_t len) {
-  if (index >= len) {
-    lumora::stop("index out of bounds: the len is " + std::to_string(len) + " but the index is " +
-                 std::to_string(index));
-  }
-}
-
-template <class T>
-const T& at(const std::vector<T>& values, uint64_t index) {
-  check_index(index, values.size());
-  return values[index];
+  if (index >= len) lumora::stop_index_out_of_bounds(len, index);
 }
 
 std::vector<blst_fr> compute_coset_shifts(uint64_t number_of_points_to_open, uint64_t coset_size) {
@@ -106,7 +97,7 @@ FK20Verifier::FK20Verifier(VerificationKey verification_key_in, uint64_t number_
     : verification_key(std::move(verification_key_in)),
       coset_shifts(compute_coset_shifts(number_of_points_to_open, verification_key.coset_size)),
       coset_domain(verification_key.coset_size),
-      tau_pow_coset_size_g2(at(verification_key.g2s, verification_key.coset_size)),
+      tau_pow_coset_size_g2(lumora::checked_at(verification_key.g2s, verification_key.coset_size)),
       neg_g2_generator(negated(verification_key.g2_generator)) {
   coset_shifts_pow_coset_size.reserve(coset_shifts.size());
   coset_shifts_and_inverses.reserve(coset_shifts.size());
