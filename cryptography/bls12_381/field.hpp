@@ -6,6 +6,8 @@
 #include <blst.h>
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -83,15 +85,26 @@ inline std::vector<blst_fr> fr_powers(const blst_fr& base, size_t count) {
   return powers;
 }
 
-// Canonical integer of a field element as 32 little-endian bytes: the form in
-// which blst multiplies points by scalars (255 significant bits).
-inline std::array<uint8_t, 32> fr_to_le_bytes(const blst_fr& a) {
+inline constexpr size_t SCALAR_BITS = 255;
+inline constexpr size_t SCALAR_BYTES = 32;
+
+// Canonical integer of a field element as SCALAR_BYTES little-endian bytes at
+// `out`: the form in which blst multiplies points by scalars.
+inline void fr_write_le_bytes(uint8_t* out, const blst_fr& a) {
   uint64_t limbs[4];
   blst_uint64_from_fr(limbs, &a);
-  std::array<uint8_t, 32> out;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 8; ++j) out[8 * i + j] = static_cast<uint8_t>(limbs[i] >> (8 * j));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, limbs, SCALAR_BYTES);
+  } else {
+    for (size_t i = 0; i < 4; ++i) {
+      for (size_t j = 0; j < 8; ++j) out[8 * i + j] = static_cast<uint8_t>(limbs[i] >> (8 * j));
+    }
   }
+}
+
+inline std::array<uint8_t, SCALAR_BYTES> fr_to_le_bytes(const blst_fr& a) {
+  std::array<uint8_t, SCALAR_BYTES> out;
+  fr_write_le_bytes(out.data(), a);
   return out;
 }
 
@@ -106,8 +119,6 @@ inline std::array<uint8_t, 32> fr_to_be_bytes(const blst_fr& a) {
   return out;
 }
 
-inline constexpr size_t SCALAR_BITS = 255;
-
 inline blst_p1 p1_identity() { return blst_p1{}; }
 inline blst_p1_affine p1_affine_identity() { return blst_p1_affine{}; }
 
@@ -121,6 +132,12 @@ inline blst_p1_affine p1_to_affine(const blst_p1& p) {
   blst_p1_affine out;
   blst_p1_to_affine(&out, &p);
   return out;
+}
+
+// -q; the point at infinity stays as it is.
+inline blst_p2_affine p2_affine_neg(blst_p2_affine q) {
+  if (!blst_p2_affine_is_inf(&q)) blst_fp2_cneg(&q.y, &q.y, true);
+  return q;
 }
 
 // scalar * point over 255 bits, the scalar as its canonical integer.

@@ -10,16 +10,15 @@
 #include <vector>
 
 #include "common/stop.hpp"
+#include "cryptography/bls12_381/field.hpp"
 
 namespace lumora_bls12_381 {
 
 namespace {
 
-constexpr size_t kScalarBytes = 32;
-
 void check_inputs(std::span<const blst_p1_affine> points, std::span<const uint8_t> scalar_bytes) {
   LUMORA_ASSERT(points.size() >= 2);
-  LUMORA_ASSERT(scalar_bytes.size() == points.size() * kScalarBytes);
+  LUMORA_ASSERT(scalar_bytes.size() == points.size() * SCALAR_BYTES);
 }
 
 // Window heuristic of blst's multi-threaded driver.
@@ -90,10 +89,9 @@ size_t bucket_limbs(size_t window) {
 blst_p1 tile(std::span<const blst_p1_affine> points, std::span<const uint8_t> scalar_bytes,
              size_t begin, size_t count, size_t bit0, size_t window, limb_t* buckets) {
   const blst_p1_affine* point_list[2] = {points.data() + begin, nullptr};
-  const uint8_t* scalar_list[2] = {scalar_bytes.data() + begin * kScalarBytes, nullptr};
+  const uint8_t* scalar_list[2] = {scalar_bytes.data() + begin * SCALAR_BYTES, nullptr};
   blst_p1 out;
-  blst_p1s_tile_pippenger(&out, point_list, count, scalar_list, kPippengerScalarBits, buckets,
-                          bit0, window);
+  blst_p1s_tile_pippenger(&out, point_list, count, scalar_list, SCALAR_BITS, buckets, bit0, window);
   return out;
 }
 
@@ -120,8 +118,8 @@ blst_p1 pippenger_serial(std::span<const blst_p1_affine> points,
   if (n >= kWiderWindowMin && n < kWiderWindowEnd) {
     // One tile per row, on this thread.
     const size_t window = static_cast<size_t>(std::bit_width(n)) - 2;
-    const size_t ny = kPippengerScalarBits / window + 1;
-    const Grid grid{1, ny, kPippengerScalarBits / ny + 1};
+    const size_t ny = SCALAR_BITS / window + 1;
+    const Grid grid{1, ny, SCALAR_BITS / ny + 1};
     std::vector<limb_t> buckets(bucket_limbs(grid.window));
     std::vector<blst_p1> tiles(grid.ny);
     for (size_t row = 0; row < grid.ny; ++row) {
@@ -135,7 +133,7 @@ blst_p1 pippenger_serial(std::span<const blst_p1_affine> points,
   const uint8_t* scalar_list[2] = {scalar_bytes.data(), nullptr};
   std::vector<limb_t> scratch(blst_p1s_mult_pippenger_scratch_sizeof(n) / sizeof(limb_t));
   blst_p1 out;
-  blst_p1s_mult_pippenger(&out, point_list, n, scalar_list, kPippengerScalarBits, scratch.data());
+  blst_p1s_mult_pippenger(&out, point_list, n, scalar_list, SCALAR_BITS, scratch.data());
   return out;
 }
 
@@ -147,8 +145,8 @@ blst_p1 pippenger_tiled(std::span<const blst_p1_affine> points,
                         std::span<const uint8_t> scalar_bytes, size_t threads) {
   check_inputs(points, scalar_bytes);
   const size_t n = points.size();
-  const Grid grid = breakdown(kPippengerScalarBits, n, std::max<size_t>(threads, 1));
-  LUMORA_ASSERT(grid.window * (grid.ny - 1) <= kPippengerScalarBits);
+  const Grid grid = breakdown(SCALAR_BITS, n, std::max<size_t>(threads, 1));
+  LUMORA_ASSERT(grid.window * (grid.ny - 1) <= SCALAR_BITS);
   const size_t dx = n / grid.nx;
 
   // One bucket array per worker, reused across its tiles: blst's tile kernel

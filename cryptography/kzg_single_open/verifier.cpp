@@ -22,9 +22,7 @@ SingleOpenVerificationKey read_key(std::span<const blst_p1_affine> g1_points,
 }
 
 PreparedG2 prepare_negated(const blst_p2_affine& q) {
-  blst_p2_affine neg = q;
-  if (!blst_p2_affine_is_inf(&q)) blst_fp2_cneg(&neg.y, &neg.y, true);
-  return PreparedG2(neg);
+  return PreparedG2(lumora_bls12_381::p2_affine_neg(q));
 }
 
 blst_p2 p2_mult(const blst_p2& p, const blst_fr& scalar) {

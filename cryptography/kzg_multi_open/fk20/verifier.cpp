@@ -50,11 +50,6 @@ std::vector<blst_fr> compute_coset_shifts(uint64_t number_of_points_to_open, uin
   return shifts;
 }
 
-blst_p2_affine negated(blst_p2_affine point) {
-  if (!blst_p2_affine_is_inf(&point)) blst_fp2_cneg(&point.y, &point.y, true);
-  return point;
-}
-
 // Writes into a buffer sized in advance; the caller has checked the total.
 class TranscriptWriter {
  public:
@@ -98,7 +93,7 @@ FK20Verifier::FK20Verifier(VerificationKey verification_key_in, uint64_t number_
       coset_shifts(compute_coset_shifts(number_of_points_to_open, verification_key.coset_size)),
       coset_domain(verification_key.coset_size),
       tau_pow_coset_size_g2(lumora::checked_at(verification_key.g2s, verification_key.coset_size)),
-      neg_g2_generator(negated(verification_key.g2_generator)) {
+      neg_g2_generator(lumora_bls12_381::p2_affine_neg(verification_key.g2_generator)) {
   coset_shifts_pow_coset_size.reserve(coset_shifts.size());
   coset_shifts_and_inverses.reserve(coset_shifts.size());
   for (const blst_fr& shift : coset_shifts) {
