@@ -1,7 +1,7 @@
 #include "cryptography/kzg_multi_open/verification_key.hpp"
 
 #include "common/stop.hpp"
-#include "cryptography/bls12_381/lincomb.hpp"
+#include "cryptography/kzg_multi_open/commit_key.hpp"
 
 namespace lumora_multi_open {
 
@@ -19,13 +19,10 @@ VerificationKey::VerificationKey(std::vector<blst_p1_affine> g1s_in,
 }
 
 blst_p1 VerificationKey::commit(std::span<const blst_fr> polynomial) const {
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(g1s.size() >= polynomial.size(),
                 "assertion failed: self.g1s.len() >= polynomial.len()");
-  const auto result = lumora_bls12_381::lincomb::g1_lincomb(
-      std::span<const blst_p1_affine>(g1s.data(), polynomial.size()), polynomial);
-  LUMORA_EXPECT(result.has_value(),
-                "number of g1 points is equal to the number of coefficients in the polynomial");
-  return *result;
+  return commit_with_first_points(g1s, polynomial);
 }
 
 }  // namespace lumora_multi_open
