@@ -51,8 +51,8 @@ constexpr std::array<int8_t, 256> HEX_DIGIT_VALUES = [] {
 std::string describe_character(char c) {
   const auto byte = static_cast<unsigned char>(c);
   if (byte >= 0x20 && byte < 0x7f) return std::string("'") + c + "'";
-  static constexpr char digits[] = "0123456789abcdef";
-  return std::string("byte 0x") + digits[byte >> 4] + digits[byte & 0xf];
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  return std::string("byte 0x") + DIGITS[byte >> 4] + DIGITS[byte & 0xf];
 }
 
 // Two digits per byte, high nibble first, either case.
@@ -116,8 +116,8 @@ std::vector<Affine> deserialize_hex_points(std::span<const std::string> strings,
       case Fault::WrongSize:
         lumora::stop(std::string(format.wrong_size) + ": " + outcome.detail);
       case Fault::InvalidPoint: {
-        constexpr int decompressed = 0;
-        lumora::assert_eq(decompressed, 1, format.invalid);
+        constexpr int DECOMPRESSED = 0;
+        lumora::assert_eq(DECOMPRESSED, 1, format.invalid);
       }
     }
   }

@@ -19,7 +19,7 @@ namespace {
 // From this many points on, the tiles for eight threads cost no more work
 // in total than one whole Pippenger run (measured), so splitting never loses
 // even when the pool is busy; below it they cost up to half as much again.
-constexpr size_t kParallelMin = 64;
+constexpr size_t PARALLEL_MIN = 64;
 
 }  // namespace
 
@@ -35,7 +35,7 @@ std::optional<blst_p1> g1_lincomb(std::span<const blst_p1_affine> points,
   for (size_t i = 0; i < m; ++i) kept += !blst_p1_affine_is_inf(&points[i]);
   if (kept == 0) return blst_p1{};
 
-  const size_t ncpus = kept >= kParallelMin ? available_parallelism() : 1;
+  const size_t ncpus = kept >= PARALLEL_MIN ? available_parallelism() : 1;
   const auto scalar_bytes = std::make_unique_for_overwrite<uint8_t[]>(kept * SCALAR_BYTES);
   std::vector<blst_p1_affine> compact;
   const blst_p1_affine* kept_points = points.data();

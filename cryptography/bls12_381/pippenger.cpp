@@ -77,8 +77,8 @@ Grid breakdown(size_t nbits, size_t npoints, size_t ncpus) {
 // blst's serial driver picks windows one bit narrower than the fastest for
 // 16 to 127 points (measured: 4-9% slower at 16, 32 and 64 points, the size
 // of every multiplication of the prover without tables).
-constexpr size_t kWiderWindowMin = 16;
-constexpr size_t kWiderWindowEnd = 128;
+constexpr size_t WIDER_WINDOW_MIN = 16;
+constexpr size_t WIDER_WINDOW_END = 128;
 
 size_t bucket_limbs(size_t window) {
   return (blst_p1s_mult_pippenger_scratch_sizeof(0) / sizeof(limb_t)) << (window - 1);
@@ -115,7 +115,7 @@ blst_p1 pippenger_serial(std::span<const blst_p1_affine> points,
                          std::span<const uint8_t> scalar_bytes) {
   check_inputs(points, scalar_bytes);
   const size_t n = points.size();
-  if (n >= kWiderWindowMin && n < kWiderWindowEnd) {
+  if (n >= WIDER_WINDOW_MIN && n < WIDER_WINDOW_END) {
     // One tile per row, on this thread.
     const size_t window = static_cast<size_t>(std::bit_width(n)) - 2;
     const size_t ny = SCALAR_BITS / window + 1;

@@ -16,11 +16,11 @@ namespace lumora_erasure_codes {
 namespace {
 
 // Entry-wise products run in parallel runs of this many entries.
-constexpr size_t kPointwiseRun = 1024;
+constexpr size_t POINTWISE_RUN = 1024;
 
 template <class Body>
 void pointwise(size_t n, const Body& body) {
-  tbb::parallel_for(tbb::blocked_range<size_t>(0, n, kPointwiseRun),
+  tbb::parallel_for(tbb::blocked_range<size_t>(0, n, POINTWISE_RUN),
                     [&](const tbb::blocked_range<size_t>& r) {
                       for (size_t i = r.begin(); i != r.end(); ++i) body(i);
                     });

@@ -24,19 +24,19 @@ using lumora_bls12_381::fr_is_zero;
 using lumora_bls12_381::fr_one;
 using lumora_bls12_381::fr_pow;
 
-constexpr unsigned kTwoAdicity = 32;
+constexpr unsigned TWO_ADICITY = 32;
 
 // Field products per task when a transform's output is scaled in parallel.
-constexpr size_t kScaleRun = 1024;
+constexpr size_t SCALE_RUN = 1024;
 
 // 7^((r - 1) / 2^32): a primitive 2^32-th root of unity, as the canonical
 // integer's 64-bit limbs, least significant first.
-constexpr uint64_t kRootOfUnity[4] = {0x3829971f439f0d2bULL, 0xb63683508c2280b9ULL,
-                                      0xd09b681922c813b4ULL, 0x16a2a19edfe81f20ULL};
+constexpr uint64_t ROOT_OF_UNITY[4] = {0x3829971f439f0d2bULL, 0xb63683508c2280b9ULL,
+                                       0xd09b681922c813b4ULL, 0x16a2a19edfe81f20ULL};
 
 blst_fr root_of_unity() {
   blst_fr out;
-  blst_fr_from_uint64(&out, kRootOfUnity);
+  blst_fr_from_uint64(&out, ROOT_OF_UNITY);
   return out;
 }
 
@@ -79,11 +79,11 @@ Domain::Domain(uint64_t size) {
   const uint64_t n = next_power_of_two(size);
   if (!std::has_single_bit(n)) lumora::stop("assertion failed: size.is_power_of_two()");
   const unsigned log_n = static_cast<unsigned>(std::countr_zero(n));
-  if (log_n > kTwoAdicity) {
+  if (log_n > TWO_ADICITY) {
     lumora::stop("two adicity is 32 but group size needed is 2^" + std::to_string(log_n));
   }
 
-  generator = fr_pow(root_of_unity(), uint64_t{1} << (kTwoAdicity - log_n));
+  generator = fr_pow(root_of_unity(), uint64_t{1} << (TWO_ADICITY - log_n));
   generator_inv = inverse_or_stop(generator, "generator should not be zero");
   domain_size = fr_from_u64(n);
   domain_size_inv = inverse_or_stop(domain_size, "size should not be zero");
@@ -124,10 +124,10 @@ std::vector<blst_fr> Domain::ifft_scalars(std::vector<blst_fr> values) const {
   const auto scale = [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) blst_fr_mul(&values[i], &values[i], &domain_size_inv);
   };
-  if (values.size() < 2 * kScaleRun) {
+  if (values.size() < 2 * SCALE_RUN) {
     scale(0, values.size());
   } else {
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, values.size(), kScaleRun),
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, values.size(), SCALE_RUN),
                       [&](const tbb::blocked_range<size_t>& r) { scale(r.begin(), r.end()); });
   }
   return values;

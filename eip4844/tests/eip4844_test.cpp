@@ -43,9 +43,9 @@ Bytes non_canonical(uint8_t low_byte) {
 
 // Readable failures: bytes compare as hex text.
 std::string hex(const Bytes& bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
+  static constexpr char DIGITS[] = "0123456789abcdef";
   std::string out;
-  for (const uint8_t b : bytes) out += {digits[b >> 4], digits[b & 15]};
+  for (const uint8_t b : bytes) out += {DIGITS[b >> 4], DIGITS[b & 15]};
   return out;
 }
 

@@ -117,7 +117,7 @@ TEST(G1Lincomb, SpecialPointsAndScalars) {
   const blst_p1_affine g = g1_affine_times(1);
   const blst_p1_affine g2 = g1_affine_times(2);
   const blst_p1_affine id{};
-  const blst_fr r_minus_one = testing::fr_from_limbs(testing::kRMinusOne);
+  const blst_fr r_minus_one = testing::fr_from_limbs(testing::R_MINUS_ONE);
   blst_p1 minus_g = g1_times(1);
   blst_p1_cneg(&minus_g, true);
   struct Case {
@@ -166,10 +166,10 @@ blst_p1 parallel_naive_lincomb(std::span<const blst_p1_affine> points,
 TEST(G1Lincomb, AnyThreadCountMatchesReference) {
   // Sizes around the parallel threshold and a blob's worth; a few
   // identities exercise the compaction on the parallel path too.
-  const size_t kMax = 4096;
-  auto points = random_points(kMax, 7);
-  const auto scalars = random_scalars(kMax, 8);
-  for (size_t i = 5; i < kMax; i += 401) points[i] = blst_p1_affine{};
+  const size_t MAX_POINTS = 4096;
+  auto points = random_points(MAX_POINTS, 7);
+  const auto scalars = random_scalars(MAX_POINTS, 8);
+  for (size_t i = 5; i < MAX_POINTS; i += 401) points[i] = blst_p1_affine{};
   for (size_t n : {63, 64, 65, 4096}) {
     const auto pts = std::span<const blst_p1_affine>(points).first(n);
     const auto scs = std::span<const blst_fr>(scalars).first(n);
@@ -187,9 +187,9 @@ TEST(G1Lincomb, AnyThreadCountMatchesReference) {
 TEST(PippengerTiled, EveryTilingMatchesReference) {
   // Thread counts far above the machine's reach the grids that also split
   // the points into ranges, down to two-bit windows.
-  const size_t kMax = 4096;
-  const auto points = random_points(kMax, 9);
-  const auto scalars = random_scalars(kMax, 10);
+  const size_t MAX_POINTS = 4096;
+  const auto points = random_points(MAX_POINTS, 9);
+  const auto scalars = random_scalars(MAX_POINTS, 10);
   std::vector<uint8_t> bytes;
   for (const blst_fr& s : scalars) {
     const auto le = fr_to_le_bytes(s);
@@ -334,7 +334,7 @@ TEST(ReduceBytesToScalarBias, ReducesModR) {
       {"zero", {}, fr_zero()},
       {"r", r, fr_zero()},
       {"r + 5", r_plus_5, fr_from_u64(5)},
-      {"r - 1 is canonical", r_minus_1, testing::fr_from_limbs(testing::kRMinusOne)},
+      {"r - 1 is canonical", r_minus_1, testing::fr_from_limbs(testing::R_MINUS_ONE)},
       {"small value", small, fr_from_u64(0x102)},
       // (2^256 - 1) mod r
       {"all 0xff", all_ones,

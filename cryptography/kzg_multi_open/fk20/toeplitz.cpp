@@ -11,11 +11,11 @@ namespace lumora_multi_open {
 namespace {
 
 std::string fr_to_hex(const blst_fr& value) {
-  static constexpr char digits[] = "0123456789abcdef";
+  static constexpr char DIGITS[] = "0123456789abcdef";
   std::string out = "0x";
   for (uint8_t byte : lumora_bls12_381::fr_to_be_bytes(value)) {
-    out += digits[byte >> 4];
-    out += digits[byte & 0xf];
+    out += DIGITS[byte >> 4];
+    out += DIGITS[byte & 0xf];
   }
   return out;
 }

@@ -402,14 +402,14 @@ TEST(FftDeathTest, StopsOnLengthsThatAreNotPowersOfTwo) {
 // results as run alone.
 TEST(Fft, NestedParallelUseIsDeterministic) {
   const Domain d(8192);
-  constexpr size_t kJobs = 12;
-  std::vector<std::vector<blst_fr>> inputs(kJobs), want(kJobs), got(kJobs);
-  for (size_t i = 0; i < kJobs; ++i) {
+  constexpr size_t JOBS = 12;
+  std::vector<std::vector<blst_fr>> inputs(JOBS), want(JOBS), got(JOBS);
+  for (size_t i = 0; i < JOBS; ++i) {
     inputs[i] = random_scalars(4096, 1000 + i);
     want[i] = d.fft_scalars(inputs[i]);
   }
-  tbb::parallel_for(size_t{0}, kJobs, [&](size_t i) { got[i] = d.fft_scalars(inputs[i]); });
-  for (size_t i = 0; i < kJobs; ++i) expect_fr_eq(got[i], want[i]);
+  tbb::parallel_for(size_t{0}, JOBS, [&](size_t i) { got[i] = d.fft_scalars(inputs[i]); });
+  for (size_t i = 0; i < JOBS; ++i) expect_fr_eq(got[i], want[i]);
 }
 
 }  // namespace
