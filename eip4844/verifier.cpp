@@ -49,6 +49,7 @@ std::vector<blst_fr> compute_r_powers(uint64_t domain_size, std::span<const Byte
                                       std::span<const Bytes48Ref> proofs) {
   const size_t n = commitments.size();
   LUMORA_ASSERT(zs.size() == n && ys.size() == n && proofs.size() == n);
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(n <= (std::numeric_limits<size_t>::max() - BATCH_TRANSCRIPT_HEADER_SIZE) /
                          BATCH_TRANSCRIPT_ENTRY_SIZE,
                 "capacity overflow");

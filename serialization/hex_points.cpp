@@ -22,6 +22,7 @@ struct HexPointFormat {
   std::string_view invalid;
 };
 
+// Fixed texts: callers match them exactly.
 constexpr HexPointFormat G1_FORMAT{BYTES_PER_G1_POINT, "trusted setup has malformed g1 points",
                                    "expected 48 bytes for G1 point", "invalid g1 point"};
 constexpr HexPointFormat G2_FORMAT{BYTES_PER_G2_POINT, "trusted setup has malformed g2 points",
@@ -110,6 +111,7 @@ std::vector<Affine> deserialize_hex_points(std::span<const std::string> strings,
       case Fault::None:
         break;
       case Fault::MissingPrefix:
+        // Fixed text: callers match it exactly.
         lumora::stop("expected hex points to be prefixed with `0x`");
       case Fault::MalformedHex:
         lumora::stop(std::string(format.malformed) + ": " + outcome.detail);

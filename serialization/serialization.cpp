@@ -42,6 +42,7 @@ CouldNotDeserializeG1Point g1_error(Bytes48Ref bytes) {
 
 Bytes32Ref scalar_chunk(std::span<const uint8_t> bytes, size_t offset) {
   const auto chunk = bytes.subspan(offset, SCALAR_SERIALIZED_SIZE);
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(chunk.size() == SCALAR_SERIALIZED_SIZE,
                 "infallible: expected blob chunks to be exactly {SCALAR_SERIALIZED_SIZE} bytes, "
                 "since blob was a multiple of {SCALAR_SERIALIZED_SIZE");
@@ -161,6 +162,7 @@ Cells serialize_cells(std::span<const std::vector<blst_fr>> cosets) {
   static_assert(FIELD_ELEMENTS_PER_CELL == 64);
   for (size_t i = 0; i < CELLS_PER_EXT_BLOB; ++i) {
     if (i >= cosets.size()) lumora::stop_index_out_of_bounds(cosets.size(), i);
+    // Fixed text: callers match it exactly.
     lumora::assert_eq(cosets[i].size(), FIELD_ELEMENTS_PER_CELL,
                       "must have exactly 64 scalars to serialize to a cell");
   }

@@ -54,6 +54,7 @@ void batch_inverse(std::span<F> values, std::vector<F>& scratch) {
     scratch.push_back(acc);
   }
   if (Ops::is_zero(acc)) {
+    // Fixed text: callers match it exactly.
     lumora::stop_not_equal("guaranteed to be non-zero since we filtered out zero field elements",
                            "0", "1");
   }

@@ -84,6 +84,7 @@ const blst_p1_affine& FixedBaseMSMWindow::table_entry(size_t g, size_t j) const 
 }
 
 blst_p1 FixedBaseMSMWindow::msm(std::span<const blst_fr> scalars) const {
+  // Fixed text: callers match it exactly.
   lumora::assert_eq(scalars.size(), num_generators_,
                     "Number of scalars must match number of points");
   const size_t n = num_generators_;
@@ -138,6 +139,7 @@ blst_p1 FixedBaseMSMWindow::msm(std::span<const blst_fr> scalars) const {
   std::vector<blst_p1> sums(num_windows);
   multi_batch_addition_inplace(scratch.lists, scratch.lengths, sums);
 
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(!sums.empty(), "at least one window required");
   // Horner from the top window: acc = acc * 2^wbits + S_i.
   blst_p1 acc = sums.back();

@@ -41,6 +41,7 @@ ReedSolomon::ReedSolomon()
       points_per_block(64),
       coset_gen(fr_from_u64(7)),
       coset_gen_inv(lumora_bls12_381::fr_inverse(coset_gen)) {
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(!fr_is_zero(coset_gen_inv), "cosets should be non-zero");
 }
 
@@ -62,6 +63,7 @@ lumora::Result<std::vector<blst_fr>, ReedSolomonError> ReedSolomon::recover_poly
     return lumora::Err{reed_solomon_error::TooManyBlockErasures{m, max_erasures}};
   }
   if (m == num_blocks) {
+    // Fixed text: callers match it exactly.
     lumora::stop(
         "all of the blocks are missing. This should have been checked by the caller of this "
         "method");

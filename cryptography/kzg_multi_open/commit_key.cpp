@@ -6,6 +6,7 @@
 namespace lumora_multi_open {
 
 CommitKey::CommitKey(std::vector<blst_p1_affine> points) : g1s(std::move(points)) {
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(!g1s.empty(), "cannot initialize `CommitKey` with no g1 points");
 }
 

@@ -13,6 +13,7 @@ VerificationKey::VerificationKey(std::vector<blst_p1_affine> g1s_in,
       g2_generator(lumora::checked_at(g2s, 0)),
       coset_size(coset_size_in),
       polynomial_bound(polynomial_bound_in) {
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(g2s.size() > coset_size,
                 "The coset size must be less than the amount of g2 elements as the verifier "
                 "needs to do a g2 msm of size `coset_size`");

@@ -24,6 +24,7 @@ std::pair<blst_p1_affine, blst_fr> Prover::compute_kzg_proof(std::span<const bls
     quotient.push_back(t);
     carry = lumora_bls12_381::fr_mul(z, t);
   }
+  // Fixed text: callers match it exactly.
   if (quotient.empty()) lumora::stop("!quotient.is_empty()");
   const blst_fr y = quotient.back();
   quotient.pop_back();
@@ -31,6 +32,7 @@ std::pair<blst_p1_affine, blst_fr> Prover::compute_kzg_proof(std::span<const bls
 
   const auto proof = lumora_bls12_381::lincomb::g1_lincomb(
       lumora::checked_prefix(commit_key.g1s, quotient.size()), quotient);
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(proof.has_value(), "commit_key.g1s[..quotient.len()].len() == quotient.len()");
   return {lumora_bls12_381::p1_to_affine(*proof), y};
 }

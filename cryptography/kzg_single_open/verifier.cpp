@@ -71,6 +71,7 @@ lumora::Result<void, SingleOpenVerifierError> Verifier::verify_kzg_proof_batch(
     std::span<const blst_fr> r_powers) const {
   const size_t n = commitments.size();
   if (!(n == zs.size() && n == ys.size() && n == proofs.size() && n == r_powers.size())) {
+    // Fixed text: callers match it exactly.
     lumora::stop(
         "assertion failed: commitments.len() == zs.len() && commitments.len() == ys.len() &&\n"
         "        commitments.len() == proofs.len() &&\n"
@@ -98,8 +99,10 @@ lumora::Result<void, SingleOpenVerifierError> Verifier::verify_kzg_proof_batch(
   }
 
   const auto combined = lumora_bls12_381::lincomb::g1_lincomb(points, scalars);
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(combined.has_value(), "points.len() == scalars.len()");
   const auto combined_proofs = lumora_bls12_381::lincomb::g1_lincomb(proofs, r_powers);
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(combined_proofs.has_value(), "proofs.len() == r_powers.len()");
 
   if (!lumora_bls12_381::multi_pairings(

@@ -77,15 +77,19 @@ uint64_t next_power_of_two(uint64_t size) {
 
 Domain::Domain(uint64_t size) {
   const uint64_t n = next_power_of_two(size);
+  // Fixed text: callers match it exactly.
   if (!std::has_single_bit(n)) lumora::stop("assertion failed: size.is_power_of_two()");
   const unsigned log_n = static_cast<unsigned>(std::countr_zero(n));
   if (log_n > TWO_ADICITY) {
+    // Fixed text: callers match it exactly.
     lumora::stop("two adicity is 32 but group size needed is 2^" + std::to_string(log_n));
   }
 
   generator = fr_pow(root_of_unity(), uint64_t{1} << (TWO_ADICITY - log_n));
+  // Fixed text: callers match it exactly.
   generator_inv = inverse_or_stop(generator, "generator should not be zero");
   domain_size = fr_from_u64(n);
+  // Fixed text: callers match it exactly.
   domain_size_inv = inverse_or_stop(domain_size, "size should not be zero");
 
   roots = lumora_bls12_381::fr_powers(generator, n);
@@ -137,6 +141,7 @@ std::vector<blst_p1> Domain::ifft_g1_truncated(std::vector<blst_p1> points,
                                                uint64_t out_len) const {
   points.resize(size(), blst_p1{});
   fft_inplace(omegas_inv, twiddle_factors_inv_bo, points);
+  // Fixed text: callers match it exactly.
   if (out_len > points.size()) lumora::stop("assertion failed: out_len <= points.len()");
 
   // Only the kept points are scaled by 1/n; each is an independent 255-bit

@@ -190,6 +190,7 @@ void fft_inplace_impl(std::span<const blst_fr> omegas, std::span<const blst_fr> 
                       std::span<T> values) {
   const uint64_t n = values.size();
   if (n == 0) return;
+  // Fixed text: callers match it exactly.
   if (!std::has_single_bit(n)) lumora::stop("n must be a power of two");
   const unsigned log_n = static_cast<unsigned>(std::countr_zero(n));
   const unsigned first = log_n - log_n / 2;

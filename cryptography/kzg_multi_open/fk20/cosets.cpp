@@ -23,6 +23,7 @@ recover_evaluations_in_domain_order(std::vector<uint64_t> cell_indices,
   const bool same_size = std::all_of(cells.begin(), cells.end(),
                                      [&](const auto& cell) { return cell.size() == cell_size; });
   if (!same_size) return std::nullopt;
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(cell_size != 0, "attempt to divide by zero");
 
   const uint64_t num_cells = EXTENDED_DOMAIN_SIZE / cell_size;
@@ -36,6 +37,7 @@ recover_evaluations_in_domain_order(std::vector<uint64_t> cell_indices,
   }
   reverse_bit_order(values);
 
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(std::has_single_bit(num_cells), "x must be a power of two.");
   // Cell k's values sit at the natural positions congruent to rev(k) mod num_cells.
   const unsigned bits = static_cast<unsigned>(std::countr_zero(num_cells));

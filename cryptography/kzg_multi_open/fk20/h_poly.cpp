@@ -11,10 +11,12 @@ std::vector<blst_p1> h_polynomial_commitments(const BatchToeplitzMatrixVecMul& b
                                               std::span<const blst_fr> coefficients,
                                               uint64_t coset_size) {
   if (!std::has_single_bit(coset_size)) {
+    // Fixed text: callers match it exactly.
     lumora::stop("expected coset_size to be a power of two, found " + std::to_string(coset_size));
   }
   const uint64_t n = coefficients.size();
   if (!std::has_single_bit(n)) {
+    // Fixed text: callers match it exactly.
     lumora::stop("expected polynomial to have power of 2 number of coefficients. Found " +
                  std::to_string(n));
   }

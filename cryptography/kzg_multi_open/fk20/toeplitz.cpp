@@ -26,6 +26,7 @@ ToeplitzMatrix::ToeplitzMatrix(std::vector<blst_fr> row_in, std::vector<blst_fr>
     : row(std::move(row_in)), col(std::move(col_in)) {
   if (row.empty() || col.empty()) lumora::stop_index_out_of_bounds(0, 0);
   if (!lumora_bls12_381::fr_eq(row[0], col[0])) {
+    // Fixed text: callers match it exactly.
     lumora::stop_not_equal("Toeplitz matrix must satisfy row[0] == col[0] (shared top-left entry)",
                            fr_to_hex(row[0]), fr_to_hex(col[0]));
   }
@@ -33,6 +34,7 @@ ToeplitzMatrix::ToeplitzMatrix(std::vector<blst_fr> row_in, std::vector<blst_fr>
 
 CirculantMatrix CirculantMatrix::from_toeplitz(ToeplitzMatrix matrix) {
   std::vector<blst_fr>& row = matrix.row;
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(!row.empty(), "assertion failed: mid <= self.len()");
   // [r0, r1, ..., r_{m-1}] -> [r0, r_{m-1}, ..., r1]
   std::rotate(row.begin(), row.begin() + 1, row.end());

@@ -78,6 +78,7 @@ class TranscriptWriter {
 
 void check_counts(size_t num_commitment_indices, size_t num_cell_indices, size_t num_cosets,
                   size_t num_proofs) {
+  // Fixed texts: callers match them exactly.
   lumora::assert_eq(num_commitment_indices, num_proofs,
                     "Expected to have a proof for each commitment opening");
   lumora::assert_eq(num_commitment_indices, num_cell_indices,
@@ -98,6 +99,7 @@ FK20Verifier::FK20Verifier(VerificationKey verification_key_in, uint64_t number_
   coset_shifts_and_inverses.reserve(coset_shifts.size());
   for (const blst_fr& shift : coset_shifts) {
     coset_shifts_pow_coset_size.push_back(fr_pow(shift, verification_key.coset_size));
+    // Fixed text: callers match it exactly.
     LUMORA_EXPECT(!lumora_bls12_381::fr_is_zero(shift), "cosets should be non-zero");
     coset_shifts_and_inverses.emplace_back(shift, lumora_bls12_381::fr_inverse(shift));
   }
@@ -338,6 +340,7 @@ lumora::Result<void, FK20VerifierError> FK20Verifier::verify_multi_opening(
                        [&] { p2 = g1_lincomb(proofs, weighted_r_powers); },
                        [&] { c = g1_lincomb(row_commitments, weights); },
                        [&] { interpolation = interpolation_commitment(); });
+  // Fixed texts: callers match them exactly.
   LUMORA_EXPECT(p1.has_value(), "number of proofs and number of r_powers should be the same");
   LUMORA_EXPECT(p2.has_value(),
                 "number of proofs and number of weighted_r_powers should be the same");
