@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers of the blob operations (commitment, cells, cells with proofs).
+// The decoding step the blob operations (commitment, cells, cells with proofs) share.
 
 #include <blst.h>
 

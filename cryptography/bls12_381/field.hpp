@@ -1,7 +1,7 @@
 #pragma once
 
-// Small value helpers over blst's scalar-field and G1 types, shared by every
-// component. Field elements stay in blst's Montgomery form throughout.
+// Small value helpers over blst's scalar-field, G1 and G2 types, shared by
+// every component. Field elements stay in blst's Montgomery form throughout.
 
 #include <blst.h>
 

@@ -404,8 +404,8 @@ TEST(EIP4844Proofs, ZeroBlobOpensToIdentityEverywhere) {
   EXPECT_EQ(batch.verify(ctx), "Ok");
 }
 
-// The verifiers evaluate from the values directly; the result must be what
-// Horner's rule gives on the inverse-FFT coefficients, at every kind of point.
+// The blob challenge against a transcript written out here byte by byte and
+// hashed and reduced independently of the library.
 TEST(EIP4844Transcripts, ChallengeOfTheZeroBlob) {
   Bytes transcript;
   append(transcript, "FSBLOBVERIFY_V1_");
