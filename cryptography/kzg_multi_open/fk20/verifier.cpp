@@ -280,7 +280,8 @@ lumora::Result<void, FK20VerifierError> FK20Verifier::verify_multi_opening(
         // q_j * h_k^-j: coefficients of I_i(X) = q(X / h_k).
         const blst_fr& shift_inv = coset_shifts_and_inverses[cell_indices[i]].second;
         lumora_polynomial::scale_by_powers(
-            buffer, shift_inv, std::span<blst_fr>(&interpolated[run][t * coset_size], coset_size));
+            std::span<const blst_fr>(buffer).first(coset_size), shift_inv,
+            std::span<blst_fr>(&interpolated[run][t * coset_size], coset_size));
       }
     });
   };
