@@ -16,15 +16,15 @@ namespace {
 
 using lumora_bench::measure;
 
-constexpr size_t kMsmPoints = 4096;
+constexpr size_t MSM_POINTS = 4096;
 
 const std::vector<blst_p1_affine>& msm_points() {
-  static const auto points = lumora_bench::random_g1_affine(kMsmPoints);
+  static const auto points = lumora_bench::random_g1_affine(MSM_POINTS);
   return points;
 }
 
 const std::vector<blst_fr>& msm_scalars() {
-  static const auto scalars = lumora_bench::random_scalars(kMsmPoints);
+  static const auto scalars = lumora_bench::random_scalars(MSM_POINTS);
   return scalars;
 }
 
@@ -64,14 +64,13 @@ BENCHMARK(BM_fixed_base_msm_64_window8)->Apply(lumora_bench::one_thread);
 
 void BM_fixed_base_msm_window8_build_64(benchmark::State& state) {
   const auto generators = lumora_bench::random_g1_affine(64, 5);
-  measure(state, [&] {
-    benchmark::DoNotOptimize(lumora_bls12_381::FixedBaseMSMWindow(generators, 8));
-  });
+  measure(state,
+          [&] { benchmark::DoNotOptimize(lumora_bls12_381::FixedBaseMSMWindow(generators, 8)); });
 }
 BENCHMARK(BM_fixed_base_msm_window8_build_64)->Apply(lumora_bench::one_thread);
 
 void BM_g1_batch_normalize_4096(benchmark::State& state) {
-  const auto points = lumora_bench::random_g1_jacobian(kMsmPoints, 7);
+  const auto points = lumora_bench::random_g1_jacobian(MSM_POINTS, 7);
   measure(state, [&] { benchmark::DoNotOptimize(lumora_bls12_381::g1_batch_normalize(points)); });
 }
 BENCHMARK(BM_g1_batch_normalize_4096)->Apply(lumora_bench::one_and_all_threads);

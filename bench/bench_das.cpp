@@ -29,8 +29,8 @@ using lumora_bench::measure;
 using lumora_serialization::BYTES_PER_BLOB;
 using lumora_serialization::CELLS_PER_EXT_BLOB;
 
-constexpr size_t kBlobs = 64;
-constexpr size_t kRecoveryCases = 16;
+constexpr size_t BLOBS = 64;
+constexpr size_t RECOVERY_CASES = 16;
 
 const DASContext& context(bool use_precomp) {
   static const auto tables = std::make_unique<DASContext>(true);
@@ -76,8 +76,8 @@ BlobData make_blob(uint64_t seed) {
 
 const std::vector<BlobData>& blobs() {
   static const std::vector<BlobData> all = [] {
-    std::vector<BlobData> out(kBlobs);
-    tbb::parallel_for(size_t{0}, kBlobs, [&](size_t i) { out[i] = make_blob(i); });
+    std::vector<BlobData> out(BLOBS);
+    tbb::parallel_for(size_t{0}, BLOBS, [&](size_t i) { out[i] = make_blob(i); });
     return out;
   }();
   return all;
@@ -92,7 +92,7 @@ void prepare() {
 // The next blob in turn, so consecutive calls never find the last one's data in cache.
 class Cycle {
  public:
-  const BlobData& next() { return blobs()[i_++ % kBlobs]; }
+  const BlobData& next() { return blobs()[i_++ % BLOBS]; }
 
  private:
   size_t i_ = 0;
@@ -115,7 +115,7 @@ void set_target(benchmark::State& state, Targets targets) {
 
 // --- Context creation --------------------------------------------------------
 
-constexpr double kContextRssTargetMiB = 130;
+constexpr double CONTEXT_RSS_TARGET_MIB = 130;
 
 void context_new(benchmark::State& state, bool use_precomp, Targets targets) {
   using Clock = std::chrono::steady_clock;
@@ -141,7 +141,7 @@ void context_new(benchmark::State& state, bool use_precomp, Targets targets) {
   if (const auto rss = lumora_bench::measure_context_rss(use_precomp, threads)) {
     state.counters["peak_rss_MiB"] = rss->process_peak_mib;
     state.counters["creation_peak_rss_MiB"] = rss->creation_peak_mib;
-    if (use_precomp && threads > 1) state.counters["target_rss_MiB"] = kContextRssTargetMiB;
+    if (use_precomp && threads > 1) state.counters["target_rss_MiB"] = CONTEXT_RSS_TARGET_MIB;
   }
 }
 
@@ -164,9 +164,9 @@ struct RecoveryCase {
 
 const std::vector<RecoveryCase>& recovery_cases() {
   static const std::vector<RecoveryCase> all = [] {
-    std::vector<RecoveryCase> out(kRecoveryCases);
+    std::vector<RecoveryCase> out(RECOVERY_CASES);
     std::mt19937_64 gen(77);
-    for (size_t c = 0; c < kRecoveryCases; ++c) {
+    for (size_t c = 0; c < RECOVERY_CASES; ++c) {
       const BlobData& d = blobs()[c];
       std::vector<uint64_t> order(CELLS_PER_EXT_BLOB);
       std::iota(order.begin(), order.end(), 0);
@@ -205,7 +205,7 @@ struct CellBatch {
 CellBatch cell_batch(size_t first_blob, size_t num_blobs) {
   CellBatch batch;
   for (size_t b = first_blob; b < first_blob + num_blobs; ++b) {
-    const BlobData& d = blobs()[b % kBlobs];
+    const BlobData& d = blobs()[b % BLOBS];
     for (uint64_t k = 0; k < CELLS_PER_EXT_BLOB; ++k) {
       batch.commitments.emplace_back(d.commitment);
       batch.cell_indices.push_back(k);
@@ -221,7 +221,7 @@ void verify_cell_kzg_proof_batch(benchmark::State& state, size_t num_blobs, Targ
   // One batch per blob for a single blob, so calls cycle through blobs too.
   std::vector<CellBatch> batches;
   if (num_blobs == 1) {
-    for (size_t b = 0; b < kBlobs; ++b) batches.push_back(cell_batch(b, 1));
+    for (size_t b = 0; b < BLOBS; ++b) batches.push_back(cell_batch(b, 1));
   } else {
     batches.push_back(cell_batch(0, num_blobs));
   }
@@ -258,7 +258,7 @@ void verify_blob_kzg_proof_batch(benchmark::State& state, size_t n, Targets targ
 // --- Registration ------------------------------------------------------------
 
 // Slow benchmarks run a fixed number of iterations; the others at least a second.
-constexpr double kMinSeconds = 1.0;
+constexpr double MIN_SECONDS = 1.0;
 
 using Body = std::function<void(benchmark::State&)>;
 
@@ -269,7 +269,7 @@ void add(const std::string& name, Body body, int one_thread_iterations = 0,
   if (one_thread_iterations > 0) {
     one->Iterations(one_thread_iterations);
   } else {
-    one->MinTime(kMinSeconds);
+    one->MinTime(MIN_SECONDS);
   }
   if (lumora_bench::all_threads() == 1) return;
   auto* all = benchmark::RegisterBenchmark(("DAS/" + name).c_str(), body);
@@ -277,7 +277,7 @@ void add(const std::string& name, Body body, int one_thread_iterations = 0,
   if (all_thread_iterations > 0) {
     all->Iterations(all_thread_iterations);
   } else {
-    all->MinTime(kMinSeconds);
+    all->MinTime(MIN_SECONDS);
   }
 }
 

@@ -8,9 +8,9 @@
 
 #include "bench/bench_common.hpp"
 #include "cryptography/bls12_381/field.hpp"
-#include "cryptography/kzg_multi_open/fk20/cosets.hpp"
 #include "cryptography/kzg_multi_open/fk20/prover.hpp"
 #include "cryptography/kzg_multi_open/fk20/verifier.hpp"
+#include "cryptography/polynomial/domain.hpp"
 #include "testing/known_tau_fk20.hpp"
 
 namespace {
@@ -35,10 +35,9 @@ void BM_FK20Prove(benchmark::State& state, bool windowed) {
 
 void BM_FK20Verify128Cells(benchmark::State& state) {
   const FK20Prover& p = lumora_testing::known_tau_fk20_prover(true);
-  std::vector<blst_fr> natural = blob();
-  lumora_multi_open::reverse_bit_order(natural);
-  const std::vector<blst_p1_affine> commitments = {lumora_bls12_381::p1_to_affine(
-      p.commit_key.commit(p.polynomial_domain.ifft_scalars(std::move(natural))))};
+  const std::vector<blst_p1_affine> commitments = {
+      lumora_bls12_381::p1_to_affine(p.commit_key.commit(
+          lumora_polynomial::coefficients_from_bit_reversed(p.polynomial_domain, blob())))};
   const auto [proofs, cells] = p.compute_multi_opening_proofs(ProverInput::Data{blob()});
   const std::vector<uint64_t> commitment_indices(128, 0);
   std::vector<uint64_t> cell_indices(128);

@@ -11,7 +11,6 @@
 #include "cryptography/bls12_381/field.hpp"
 #include "cryptography/polynomial/domain.hpp"
 #include "cryptography/polynomial/fft.hpp"
-#include "eip4844/verifier.hpp"
 
 namespace {
 
@@ -90,7 +89,8 @@ void BM_InverseFftThenHorner4096(benchmark::State& state) {
   const std::vector<blst_fr> values = lumora_bench::random_scalars(4096, 11);
   const blst_fr z = lumora_bench::random_scalars(1, 12)[0];
   measure(state, [&] {
-    const std::vector<blst_fr> coefficients = eip4844::blob_scalar_to_polynomial(domain, values);
+    const std::vector<blst_fr> coefficients =
+        lumora_polynomial::coefficients_from_bit_reversed(domain, values);
     blst_fr y{};
     for (size_t i = coefficients.size(); i-- > 0;) {
       blst_fr_mul(&y, &y, &z);

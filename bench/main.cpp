@@ -43,12 +43,12 @@ namespace lumora_bench {
 
 namespace {
 
-constexpr int kYardstickWarmups = 3;
-constexpr int kYardstickRuns = 31;
+constexpr int YARDSTICK_WARMUPS = 3;
+constexpr int YARDSTICK_RUNS = 31;
 // Yardstick runs just before and just after each benchmark.
-constexpr int kLocalYardstickRuns = 5;
+constexpr int LOCAL_YARDSTICK_RUNS = 5;
 // A figure passes --lumora_check up to this multiple of its target.
-constexpr double kTolerance = 1.10;
+constexpr double TOLERANCE = 1.10;
 
 // Seconds of `runs` yardstick computations, each timed on its own.
 std::vector<double> time_yardstick(int runs) {
@@ -84,8 +84,8 @@ double median(std::vector<double> samples) {
 }
 
 double measure_yardstick() {
-  time_yardstick(kYardstickWarmups);
-  return median(time_yardstick(kYardstickRuns));
+  time_yardstick(YARDSTICK_WARMUPS);
+  return median(time_yardstick(YARDSTICK_RUNS));
 }
 
 // Reported, not re-measured: the value every other figure is divided by.
@@ -176,7 +176,7 @@ std::string format(double value, int decimals, const char* suffix = "") {
 const char* verdict(double value, double target, int& misses) {
   if (target <= 0) return "";
   if (value <= target) return "met";
-  if (value <= target * kTolerance) return "within 10%";
+  if (value <= target * TOLERANCE) return "within 10%";
   ++misses;
   return "MISSED";
 }
@@ -225,9 +225,9 @@ double yardstick_seconds() {
 }
 
 double local_yardstick_seconds(const std::function<void()>& measurement) {
-  std::vector<double> samples = time_yardstick(kLocalYardstickRuns);
+  std::vector<double> samples = time_yardstick(LOCAL_YARDSTICK_RUNS);
   measurement();
-  const std::vector<double> after = time_yardstick(kLocalYardstickRuns);
+  const std::vector<double> after = time_yardstick(LOCAL_YARDSTICK_RUNS);
   samples.insert(samples.end(), after.begin(), after.end());
   return median(std::move(samples));
 }

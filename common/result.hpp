@@ -36,24 +36,44 @@ class [[nodiscard]] Result {
   bool has_value() const noexcept { return v_.index() == 0; }
   explicit operator bool() const noexcept { return has_value(); }
 
-  T& value() & { check_value(); return std::get<0>(v_); }
-  const T& value() const& { check_value(); return std::get<0>(v_); }
-  T&& value() && { check_value(); return std::get<0>(std::move(v_)); }
+  T& value() & {
+    check_value();
+    return std::get<0>(v_);
+  }
+  const T& value() const& {
+    check_value();
+    return std::get<0>(v_);
+  }
+  T&& value() && {
+    check_value();
+    return std::get<0>(std::move(v_));
+  }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
   T&& operator*() && { return std::move(*this).value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
-  E& error() & { check_error(); return std::get<1>(v_); }
-  const E& error() const& { check_error(); return std::get<1>(v_); }
-  E&& error() && { check_error(); return std::get<1>(std::move(v_)); }
+  E& error() & {
+    check_error();
+    return std::get<1>(v_);
+  }
+  const E& error() const& {
+    check_error();
+    return std::get<1>(v_);
+  }
+  E&& error() && {
+    check_error();
+    return std::get<1>(std::move(v_));
+  }
 
  private:
   void check_value() const {
+    // Fixed text: callers match it exactly.
     if (!has_value()) stop("infallible: Result holds an error, not a value");
   }
   void check_error() const {
+    // Fixed text: callers match it exactly.
     if (has_value()) stop("infallible: Result holds a value, not an error");
   }
   std::variant<T, E> v_;
@@ -74,10 +94,12 @@ class [[nodiscard]] Result<void, E> {
   explicit operator bool() const noexcept { return has_value(); }
 
   const E& error() const& {
+    // Fixed text: callers match it exactly.
     if (!error_) stop("infallible: Result holds a value, not an error");
     return *error_;
   }
   E&& error() && {
+    // Fixed text: callers match it exactly.
     if (!error_) stop("infallible: Result holds a value, not an error");
     return std::move(*error_);
   }

@@ -1,7 +1,5 @@
 #include "eip4844/verifier.hpp"
 
-#include <openssl/sha.h>
-
 #include <array>
 #include <cstring>
 #include <limits>
@@ -9,7 +7,6 @@
 #include "common/stop.hpp"
 #include "cryptography/bls12_381/field.hpp"
 #include "cryptography/bls12_381/hash_to_scalar.hpp"
-#include "cryptography/kzg_single_open/reverse_bit_order.hpp"
 
 namespace eip4844 {
 
@@ -28,20 +25,10 @@ uint8_t* put(uint8_t* out, std::span<const uint8_t> bytes) {
 }
 
 blst_fr hash_to_scalar(std::span<const uint8_t> transcript) {
-  std::array<uint8_t, SHA256_DIGEST_LENGTH> digest;
-  SHA256(transcript.data(), transcript.size(), digest.data());
-  return lumora_bls12_381::reduce_bytes_to_scalar_bias(digest);
+  return lumora_bls12_381::reduce_bytes_to_scalar_bias(lumora_bls12_381::sha256(transcript));
 }
 
 }  // namespace
-
-std::vector<blst_fr> blob_scalar_to_polynomial(const lumora_polynomial::Domain& domain,
-                                               std::span<const blst_fr> blob_scalars) {
-  std::vector<blst_fr> values(blob_scalars.begin(), blob_scalars.end());
-  // Bit-reversed to natural order: value j then sits at root w^j.
-  lumora_single_open::reverse_bit_order(values);
-  return domain.ifft_scalars(std::move(values));
-}
 
 blst_fr compute_fiat_shamir_challenge(BlobRef blob, Bytes48Ref commitment) {
   std::vector<uint8_t> transcript(CHALLENGE_TRANSCRIPT_SIZE);
@@ -62,6 +49,7 @@ std::vector<blst_fr> compute_r_powers(uint64_t domain_size, std::span<const Byte
                                       std::span<const Bytes48Ref> proofs) {
   const size_t n = commitments.size();
   LUMORA_ASSERT(zs.size() == n && ys.size() == n && proofs.size() == n);
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(n <= (std::numeric_limits<size_t>::max() - BATCH_TRANSCRIPT_HEADER_SIZE) /
                          BATCH_TRANSCRIPT_ENTRY_SIZE,
                 "capacity overflow");
@@ -81,15 +69,7 @@ std::vector<blst_fr> compute_r_powers(uint64_t domain_size, std::span<const Byte
   }
   lumora::assert_eq(static_cast<size_t>(out - transcript.data()), size);
 
-  const blst_fr r = hash_to_scalar(transcript);
-  std::vector<blst_fr> powers;
-  powers.reserve(n);
-  blst_fr power = lumora_bls12_381::fr_one();
-  for (size_t i = 0; i < n; ++i) {
-    powers.push_back(power);
-    power = lumora_bls12_381::fr_mul(power, r);
-  }
-  return powers;
+  return lumora_bls12_381::fr_powers(hash_to_scalar(transcript), n);
 }
 
 lumora::Result<void, lumora_single_open::SingleOpenVerifierError> verify_kzg_proof_batch(

@@ -1,8 +1,8 @@
 #pragma once
 
-// The EIP-4844 helpers shared by the single and batch blob operations: blob
-// evaluations to monomial coefficients, the per-blob Fiat-Shamir challenge,
-// the random powers that fold a batch into one pairing check and that check.
+// The EIP-4844 helpers shared by the single and batch blob operations: the
+// per-blob Fiat-Shamir challenge, the random powers that fold a batch into one
+// pairing check, and that check.
 
 #include <blst.h>
 
@@ -13,7 +13,6 @@
 #include "common/result.hpp"
 #include "cryptography/kzg_single_open/errors.hpp"
 #include "cryptography/kzg_single_open/verifier.hpp"
-#include "cryptography/polynomial/domain.hpp"
 #include "serialization/serialization.hpp"
 
 namespace eip4844 {
@@ -39,12 +38,6 @@ inline constexpr size_t BATCH_TRANSCRIPT_ENTRY_SIZE =
     lumora_serialization::BYTES_PER_PROOF;
 inline constexpr size_t BATCH_TRANSCRIPT_HEADER_SIZE = DOMAIN_SEPARATOR_SIZE + 8 + 8;
 static_assert(BATCH_TRANSCRIPT_ENTRY_SIZE == 160 && BATCH_TRANSCRIPT_HEADER_SIZE == 32);
-
-// Monomial coefficients (constant term first) of the polynomial whose values
-// over `domain` are the blob's field elements, which arrive in bit-reversed
-// order. The caller's elements are left untouched.
-std::vector<blst_fr> blob_scalar_to_polynomial(const lumora_polynomial::Domain& domain,
-                                               std::span<const blst_fr> blob_scalars);
 
 // The evaluation point of a blob proof: SHA-256 over the separator, the
 // degree bound 4096 as 16 big-endian bytes, the blob and the commitment (the

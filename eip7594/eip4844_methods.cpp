@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cryptography/bls12_381/field.hpp"
+#include "cryptography/polynomial/domain.hpp"
 #include "eip4844/verifier.hpp"
 #include "eip7594/das_context.hpp"
 
@@ -42,9 +43,10 @@ KZGProof compress(const blst_p1_affine& point) {
 }
 
 // p(z) by Horner's rule over the blob polynomial's monomial coefficients.
-blst_fr blob_value_at(const lumora_polynomial::Domain& domain, std::span<const blst_fr> scalars,
+blst_fr blob_value_at(const lumora_polynomial::Domain& domain, std::vector<blst_fr> scalars,
                       const blst_fr& z) {
-  const std::vector<blst_fr> coefficients = eip4844::blob_scalar_to_polynomial(domain, scalars);
+  const std::vector<blst_fr> coefficients =
+      lumora_polynomial::coefficients_from_bit_reversed(domain, std::move(scalars));
   blst_fr y = lumora_bls12_381::fr_zero();
   for (size_t i = coefficients.size(); i-- > 0;) {
     blst_fr_mul(&y, &y, &z);
@@ -89,7 +91,7 @@ LumoraResult<std::pair<KZGProof, SerializedScalar>> DASContext::compute_kzg_proo
   auto scalars = lumora_serialization::deserialize_blob_to_scalars(blob);
   if (!scalars) return eip4844_failure(std::move(scalars).error());
   const std::vector<blst_fr> polynomial =
-      eip4844::blob_scalar_to_polynomial(eip4844_prover.domain, *scalars);
+      lumora_polynomial::coefficients_from_bit_reversed(eip4844_prover.domain, std::move(*scalars));
 
   const auto point = lumora_serialization::deserialize_scalar(z);
   if (!point) return eip4844_failure(point.error());
@@ -103,7 +105,7 @@ LumoraResult<KZGProof> DASContext::compute_blob_kzg_proof(BlobRef blob,
   auto scalars = lumora_serialization::deserialize_blob_to_scalars(blob);
   if (!scalars) return eip4844_failure(std::move(scalars).error());
   const std::vector<blst_fr> polynomial =
-      eip4844::blob_scalar_to_polynomial(eip4844_prover.domain, *scalars);
+      lumora_polynomial::coefficients_from_bit_reversed(eip4844_prover.domain, std::move(*scalars));
 
   // Only validated: the proof is made at the challenge of the bytes given,
   // whether or not they commit to this blob.
@@ -140,7 +142,7 @@ LumoraResult<void> DASContext::verify_blob_kzg_proof(BlobRef blob, Bytes48Ref co
   if (!decoded_proof) return eip4844_failure(decoded_proof.error());
 
   const blst_fr z = eip4844::compute_fiat_shamir_challenge(blob, commitment);
-  const blst_fr y = blob_value_at(eip4844_verifier.domain, *scalars, z);
+  const blst_fr y = blob_value_at(eip4844_verifier.domain, std::move(*scalars), z);
 
   return wrap_verdict(eip4844_verifier.verify_kzg_proof(*decoded_commitment, z, y, *decoded_proof));
 }
@@ -173,7 +175,7 @@ LumoraResult<void> DASContext::verify_blob_kzg_proof_batch(
           auto scalars = lumora_serialization::deserialize_blob_to_scalars(blobs[i]);
           if (scalars) {
             zs[i] = eip4844::compute_fiat_shamir_challenge(blobs[i], commitments[i]);
-            ys[i] = blob_value_at(domain, *scalars, zs[i]);
+            ys[i] = blob_value_at(domain, std::move(*scalars), zs[i]);
           } else {
             failures[i].blob = std::move(scalars).error();
           }

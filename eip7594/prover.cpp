@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "cryptography/kzg_multi_open/fk20/cosets.hpp"
+#include "cryptography/polynomial/domain.hpp"
 
 namespace lumora {
 
@@ -14,20 +14,14 @@ LumoraResult<std::vector<blst_fr>> decode_blob(BlobRef blob) {
   return std::move(*scalars);
 }
 
-std::vector<blst_fr> blob_scalars_to_coefficients(const lumora_polynomial::Domain& domain,
-                                                  std::vector<blst_fr> scalars) {
-  lumora_multi_open::reverse_bit_order(scalars);
-  return domain.ifft_scalars(std::move(scalars));
-}
-
 }  // namespace prover
 
 LumoraResult<KZGCommitment> DASContext::blob_to_kzg_commitment(BlobRef blob) const {
   auto scalars = prover::decode_blob(blob);
   if (!scalars) return Err(std::move(scalars).error());
   const auto& fk20 = prover_ctx.fk20_prover;
-  const std::vector<blst_fr> coefficients =
-      prover::blob_scalars_to_coefficients(fk20.polynomial_domain, std::move(*scalars));
+  const std::vector<blst_fr> coefficients = lumora_polynomial::coefficients_from_bit_reversed(
+      fk20.polynomial_domain, std::move(*scalars));
   const blst_p1 commitment = fk20.commit_key.commit(coefficients);
 
   blst_p1_affine affine;
@@ -41,8 +35,8 @@ LumoraResult<Cells> DASContext::compute_cells(BlobRef blob) const {
   auto scalars = prover::decode_blob(blob);
   if (!scalars) return Err(std::move(scalars).error());
   const auto& fk20 = prover_ctx.fk20_prover;
-  std::vector<blst_fr> coefficients =
-      prover::blob_scalars_to_coefficients(fk20.polynomial_domain, std::move(*scalars));
+  std::vector<blst_fr> coefficients = lumora_polynomial::coefficients_from_bit_reversed(
+      fk20.polynomial_domain, std::move(*scalars));
   const auto cosets = fk20.compute_coset_evaluations(std::move(coefficients));
   return lumora_serialization::serialize_cells(cosets);
 }

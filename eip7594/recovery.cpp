@@ -57,6 +57,7 @@ LumoraResult<void> validate_recovery_inputs(std::span<const uint64_t> cell_indic
 std::vector<uint64_t> missing_blocks(std::span<const uint64_t> received_blocks) {
   CellSet received;
   for (const uint64_t block : received_blocks) {
+    // Fixed text: callers match it exactly.
     LUMORA_EXPECT(block < CELLS_PER_EXT_BLOB,
                   "infallible: block indices come from checked cell indices");
     received[block] = true;
@@ -80,6 +81,7 @@ LumoraResult<std::vector<blst_fr>> recover_polynomial_coefficients(
 
   auto placed = lumora_multi_open::recover_evaluations_in_domain_order(std::move(cell_indices),
                                                                        std::move(*decoded));
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(placed.has_value(), "infallible: could not recover evaluations in domain order");
   auto& [block_indices, evaluations] = *placed;
 

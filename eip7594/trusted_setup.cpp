@@ -1,6 +1,5 @@
 #include "eip7594/trusted_setup.hpp"
 
-#include <string>
 #include <vector>
 
 #include "common/stop.hpp"
@@ -11,13 +10,8 @@ namespace lumora {
 lumora_multi_open::VerificationKey fk20_verification_key(
     const lumora_trusted_setup::TrustedSetup& setup) {
   std::vector<blst_p2_affine> g2s = setup.g2_monomial;
-  const size_t num_g1 = g2s.size();
-  if (num_g1 > setup.g1_monomial.size()) {
-    stop("range end index " + std::to_string(num_g1) + " out of range for slice of length " +
-         std::to_string(setup.g1_monomial.size()));
-  }
-  std::vector<blst_p1_affine> g1s(setup.g1_monomial.begin(),
-                                  setup.g1_monomial.begin() + static_cast<ptrdiff_t>(num_g1));
+  const auto g1_prefix = checked_prefix(setup.g1_monomial, g2s.size());
+  std::vector<blst_p1_affine> g1s(g1_prefix.begin(), g1_prefix.end());
   return lumora_multi_open::VerificationKey(std::move(g1s), std::move(g2s),
                                             lumora_serialization::FIELD_ELEMENTS_PER_CELL,
                                             lumora_serialization::FIELD_ELEMENTS_PER_BLOB);

@@ -55,10 +55,10 @@ static bool succeeded(const char *step, CResult result) {
 }
 
 static void hex_prefix(const uint8_t *bytes, char out[19]) {
-  static const char digits[] = "0123456789abcdef";
+  static const char DIGITS[] = "0123456789abcdef";
   for (int i = 0; i < 8; ++i) {
-    out[2 * i] = digits[bytes[i] >> 4];
-    out[2 * i + 1] = digits[bytes[i] & 15];
+    out[2 * i] = DIGITS[bytes[i] >> 4];
+    out[2 * i + 1] = DIGITS[bytes[i] & 15];
   }
   memcpy(out + 16, "..", 3);
 }

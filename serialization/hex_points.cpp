@@ -22,6 +22,7 @@ struct HexPointFormat {
   std::string_view invalid;
 };
 
+// Fixed texts: callers match them exactly.
 constexpr HexPointFormat G1_FORMAT{BYTES_PER_G1_POINT, "trusted setup has malformed g1 points",
                                    "expected 48 bytes for G1 point", "invalid g1 point"};
 constexpr HexPointFormat G2_FORMAT{BYTES_PER_G2_POINT, "trusted setup has malformed g2 points",
@@ -51,8 +52,8 @@ constexpr std::array<int8_t, 256> HEX_DIGIT_VALUES = [] {
 std::string describe_character(char c) {
   const auto byte = static_cast<unsigned char>(c);
   if (byte >= 0x20 && byte < 0x7f) return std::string("'") + c + "'";
-  static constexpr char digits[] = "0123456789abcdef";
-  return std::string("byte 0x") + digits[byte >> 4] + digits[byte & 0xf];
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  return std::string("byte 0x") + DIGITS[byte >> 4] + DIGITS[byte & 0xf];
 }
 
 // Two digits per byte, high nibble first, either case.
@@ -110,14 +111,15 @@ std::vector<Affine> deserialize_hex_points(std::span<const std::string> strings,
       case Fault::None:
         break;
       case Fault::MissingPrefix:
+        // Fixed text: callers match it exactly.
         lumora::stop("expected hex points to be prefixed with `0x`");
       case Fault::MalformedHex:
         lumora::stop(std::string(format.malformed) + ": " + outcome.detail);
       case Fault::WrongSize:
         lumora::stop(std::string(format.wrong_size) + ": " + outcome.detail);
       case Fault::InvalidPoint: {
-        constexpr int decompressed = 0;
-        lumora::assert_eq(decompressed, 1, format.invalid);
+        constexpr int DECOMPRESSED = 0;
+        lumora::assert_eq(DECOMPRESSED, 1, format.invalid);
       }
     }
   }

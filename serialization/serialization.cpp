@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cstring>
-#include <string>
 
 #include "common/stop.hpp"
 #include "cryptography/bls12_381/field.hpp"
@@ -25,11 +24,6 @@ constexpr size_t PARALLEL_DECODE_MIN_POINTS = 16;
 constexpr size_t PARALLEL_DECODE_MIN_CELLS = 32;
 constexpr size_t CELLS_PER_TASK = 16;
 
-[[noreturn]] void stop_index_out_of_bounds(size_t len, size_t index) {
-  lumora::stop("index out of bounds: the len is " + std::to_string(len) + " but the index is " +
-               std::to_string(index));
-}
-
 // All three tests always run; a failed decompression leaves the all-zero
 // point, on which the other two pass.
 bool decode_g1(Bytes48Ref bytes, blst_p1_affine& out) {
@@ -48,6 +42,7 @@ CouldNotDeserializeG1Point g1_error(Bytes48Ref bytes) {
 
 Bytes32Ref scalar_chunk(std::span<const uint8_t> bytes, size_t offset) {
   const auto chunk = bytes.subspan(offset, SCALAR_SERIALIZED_SIZE);
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(chunk.size() == SCALAR_SERIALIZED_SIZE,
                 "infallible: expected blob chunks to be exactly {SCALAR_SERIALIZED_SIZE} bytes, "
                 "since blob was a multiple of {SCALAR_SERIALIZED_SIZE");
@@ -166,24 +161,24 @@ SerializationResult<std::vector<std::vector<blst_fr>>> deserialize_cells(
 Cells serialize_cells(std::span<const std::vector<blst_fr>> cosets) {
   static_assert(FIELD_ELEMENTS_PER_CELL == 64);
   for (size_t i = 0; i < CELLS_PER_EXT_BLOB; ++i) {
-    if (i >= cosets.size()) stop_index_out_of_bounds(cosets.size(), i);
+    if (i >= cosets.size()) lumora::stop_index_out_of_bounds(cosets.size(), i);
+    // Fixed text: callers match it exactly.
     lumora::assert_eq(cosets[i].size(), FIELD_ELEMENTS_PER_CELL,
                       "must have exactly 64 scalars to serialize to a cell");
   }
   Cells cells;
-  tbb::parallel_for(tbb::blocked_range<size_t>(0, CELLS_PER_EXT_BLOB, CELLS_PER_TASK),
-                    [&](const tbb::blocked_range<size_t>& range) {
-                      for (size_t i = range.begin(); i != range.end(); ++i) {
-                        auto cell =
-                            std::make_unique_for_overwrite<std::array<uint8_t, BYTES_PER_CELL>>();
-                        for (size_t j = 0; j < FIELD_ELEMENTS_PER_CELL; ++j) {
-                          const SerializedScalar bytes = serialize_scalar(cosets[i][j]);
-                          std::memcpy(cell->data() + j * SCALAR_SERIALIZED_SIZE, bytes.data(),
-                                      bytes.size());
-                        }
-                        cells[i] = std::move(cell);
-                      }
-                    });
+  tbb::parallel_for(
+      tbb::blocked_range<size_t>(0, CELLS_PER_EXT_BLOB, CELLS_PER_TASK),
+      [&](const tbb::blocked_range<size_t>& range) {
+        for (size_t i = range.begin(); i != range.end(); ++i) {
+          auto cell = std::make_unique_for_overwrite<std::array<uint8_t, BYTES_PER_CELL>>();
+          for (size_t j = 0; j < FIELD_ELEMENTS_PER_CELL; ++j) {
+            const SerializedScalar bytes = serialize_scalar(cosets[i][j]);
+            std::memcpy(cell->data() + j * SCALAR_SERIALIZED_SIZE, bytes.data(), bytes.size());
+          }
+          cells[i] = std::move(cell);
+        }
+      });
   return cells;
 }
 
@@ -191,7 +186,7 @@ CellsAndProofs serialize_cells_and_proofs(std::span<const std::vector<blst_fr>> 
                                           std::span<const blst_p1_affine> proofs) {
   CellsAndProofs out{serialize_cells(cosets), {}};
   for (size_t i = 0; i < CELLS_PER_EXT_BLOB; ++i) {
-    if (i >= proofs.size()) stop_index_out_of_bounds(proofs.size(), i);
+    if (i >= proofs.size()) lumora::stop_index_out_of_bounds(proofs.size(), i);
     blst_p1_affine_compress(out.proofs[i].data(), &proofs[i]);
   }
   return out;

@@ -28,12 +28,12 @@ inline constexpr std::array<uint8_t, 32> SCALAR_MODULUS = {
 
 // "0x" and two lower-case digits per byte.
 inline std::string to_hex(std::span<const uint8_t> bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
+  static constexpr char DIGITS[] = "0123456789abcdef";
   std::string out = "0x";
   out.reserve(2 + 2 * bytes.size());
   for (const uint8_t b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 0xf];
+    out += DIGITS[b >> 4];
+    out += DIGITS[b & 0xf];
   }
   return out;
 }

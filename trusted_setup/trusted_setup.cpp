@@ -15,6 +15,7 @@ namespace lumora_trusted_setup {
 
 namespace {
 
+// Fixed text: callers match it exactly.
 constexpr std::string_view PARSE_FAILURE =
     "could not parse json string into a TrustedSetup structure";
 

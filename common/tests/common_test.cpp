@@ -60,8 +60,10 @@ TEST(Result, HoldsValueOrError) {
 
 TEST(StopDeathTest, WritesMessageAndAborts) {
   EXPECT_DEATH(lumora::stop("n must be a power of two"), "n must be a power of two");
-  EXPECT_DEATH(lumora::assert_eq(uint64_t{63}, uint64_t{64}, "Number of scalars must match number of points"),
-               "assertion `left == right` failed: Number of scalars must match number of points\n  left: 63\n right: 64");
+  EXPECT_DEATH(lumora::assert_eq(uint64_t{63}, uint64_t{64},
+                                 "Number of scalars must match number of points"),
+               "assertion `left == right` failed: Number of scalars must match number of points\n  "
+               "left: 63\n right: 64");
   EXPECT_DEATH(LUMORA_ASSERT(1 + 1 == 3), "assertion failed: 1 \\+ 1 == 3");
 }
 
@@ -86,6 +88,25 @@ TEST(BoundaryDeathTest, EscapingExceptionsStopWithOneMessage) {
     SCOPED_TRACE(c.message);
     EXPECT_DEATH(lumora::run_at_boundary(c.body), c.message);
   }
+}
+
+TEST(Stop, CheckedAccessPassesInRange) {
+  const std::vector<int> values = {4, 5, 6};
+  EXPECT_EQ(lumora::checked_at(values, 2), 6);
+  const auto prefix = lumora::checked_prefix(values, 3);
+  EXPECT_EQ(prefix.data(), values.data());
+  EXPECT_EQ(prefix.size(), 3u);
+  EXPECT_TRUE(lumora::checked_prefix(std::vector<int>{}, 0).empty());
+}
+
+TEST(StopDeathTest, BoundsMessages) {
+  const std::vector<int> values = {4, 5, 6};
+  EXPECT_DEATH((void)lumora::checked_at(values, 3),
+               "^index out of bounds: the len is 3 but the index is 3\n");
+  EXPECT_DEATH((void)lumora::checked_at(std::vector<int>{}, 0),
+               "^index out of bounds: the len is 0 but the index is 0\n");
+  EXPECT_DEATH((void)lumora::checked_prefix(values, 4),
+               "^range end index 4 out of range for slice of length 3\n");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 // At or below this many pairs, one shared inversion costs more than the
 // mixed Jacobian additions it would save.
-constexpr size_t kPairThreshold = 16;
+constexpr size_t PAIR_THRESHOLD = 16;
 
 enum class PairKind : uint8_t { Degenerate, Add, Double };
 
@@ -59,7 +59,7 @@ void multi_batch_addition_inplace(std::span<blst_p1_affine* const> lists, std::s
   scratch.reserve(total_points);
   kinds.reserve(pair_count);
 
-  while (pair_count > kPairThreshold) {
+  while (pair_count > PAIR_THRESHOLD) {
     denominators.clear();
     kinds.clear();
     for (size_t k = 0; k < num_lists; ++k) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/stop.hpp"
+#include "cryptography/bls12_381/field.hpp"
 
 namespace lumora_bls12_381 {
 
@@ -17,15 +18,10 @@ struct FieldOps;
 
 template <>
 struct FieldOps<blst_fr> {
-  static blst_fr one() {
-    const uint64_t limbs[4] = {1, 0, 0, 0};
-    blst_fr out;
-    blst_fr_from_uint64(&out, limbs);
-    return out;
-  }
+  static blst_fr one() { return fr_one(); }
   static void mul(blst_fr* out, const blst_fr* a, const blst_fr* b) { blst_fr_mul(out, a, b); }
   static void inverse(blst_fr* out, const blst_fr* a) { blst_fr_eucl_inverse(out, a); }
-  static bool is_zero(const blst_fr& a) { return (a.l[0] | a.l[1] | a.l[2] | a.l[3]) == 0; }
+  static bool is_zero(const blst_fr& a) { return fr_is_zero(a); }
 };
 
 template <>
@@ -58,6 +54,7 @@ void batch_inverse(std::span<F> values, std::vector<F>& scratch) {
     scratch.push_back(acc);
   }
   if (Ops::is_zero(acc)) {
+    // Fixed text: callers match it exactly.
     lumora::stop_not_equal("guaranteed to be non-zero since we filtered out zero field elements",
                            "0", "1");
   }

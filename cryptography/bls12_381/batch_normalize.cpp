@@ -13,8 +13,8 @@ namespace {
 
 // Below this many points one inversion on the calling thread beats the
 // cost of waking the pool.
-constexpr size_t kParallelMin = 1024;
-constexpr size_t kSliceMin = 512;
+constexpr size_t PARALLEL_MIN = 1024;
+constexpr size_t SLICE_MIN = 512;
 
 // blst walks a {first, nullptr} pointer list as one contiguous array.
 void to_affine_contiguous(blst_p1_affine* dst, const blst_p1* src, size_t n) {
@@ -25,12 +25,12 @@ void to_affine_contiguous(blst_p1_affine* dst, const blst_p1* src, size_t n) {
 // Affine form is unique, so slicing (one inversion per slice) cannot change
 // the output.
 void to_affine(blst_p1_affine* dst, const blst_p1* src, size_t n) {
-  const size_t threads = n >= kParallelMin ? available_parallelism() : 1;
+  const size_t threads = n >= PARALLEL_MIN ? available_parallelism() : 1;
   if (threads < 2) {
     to_affine_contiguous(dst, src, n);
     return;
   }
-  const size_t slices = std::min(threads, (n + kSliceMin - 1) / kSliceMin);
+  const size_t slices = std::min(threads, (n + SLICE_MIN - 1) / SLICE_MIN);
   tbb::parallel_for(size_t{0}, slices, [&](size_t s) {
     const size_t begin = n * s / slices;
     const size_t end = n * (s + 1) / slices;

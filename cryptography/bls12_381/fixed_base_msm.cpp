@@ -28,6 +28,7 @@ blst_p1 FixedBaseMSM::msm(std::vector<blst_fr> scalars) const {
   }
   const auto& generators = std::get<std::vector<blst_p1_affine>>(form_);
   const std::optional<blst_p1> sum = lincomb::g1_lincomb(generators, scalars);
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(sum.has_value(), "number of generators and scalars should be equal");
   return *sum;
 }

@@ -15,10 +15,10 @@ namespace lumora_bls12_381 {
 
 namespace {
 
-constexpr size_t kMaxWbits = 24;
+constexpr size_t MAX_WBITS = 24;
 
 // Jacobian multiples converted per batch: about 150 KB, within the core's cache.
-constexpr size_t kGroupPoints = 1024;
+constexpr size_t GROUP_POINTS = 1024;
 
 // A read hint: the line holding `address` is fetched into the caches.
 inline void prefetch(const void* address) {
@@ -50,13 +50,13 @@ int64_t signed_window_digit(const std::array<uint64_t, 4>& k, size_t window, siz
 
 FixedBaseMSMWindow::FixedBaseMSMWindow(std::span<const blst_p1_affine> generators, size_t wbits)
     : num_generators_(generators.size()), wbits_(wbits) {
-  LUMORA_ASSERT(wbits >= 1 && wbits <= kMaxWbits);
+  LUMORA_ASSERT(wbits >= 1 && wbits <= MAX_WBITS);
   const size_t entries = size_t{1} << (wbits - 1);
   tables_ = std::make_unique_for_overwrite<blst_p1_affine[]>(num_generators_ * entries);
   has_identity_.resize(num_generators_);
   // The multiples of a few generators at a time, in a buffer that stays in
   // cache, converted with one shared inversion straight into their tables.
-  const size_t group = std::max<size_t>(1, kGroupPoints / entries);
+  const size_t group = std::max<size_t>(1, GROUP_POINTS / entries);
   std::vector<blst_p1> multiples(std::min(group, num_generators_) * entries);
   for (size_t first = 0; first < num_generators_; first += group) {
     const size_t count = std::min(group, num_generators_ - first);
@@ -74,9 +74,8 @@ FixedBaseMSMWindow::FixedBaseMSMWindow(std::span<const blst_p1_affine> generator
         if (blst_p1_is_inf(&table[j])) has_identity_[g] = 1;
       }
     }
-    g1_batch_normalize_into(
-        std::span<const blst_p1>(multiples.data(), count * entries),
-        std::span<blst_p1_affine>(&tables_[first * entries], count * entries));
+    g1_batch_normalize_into(std::span<const blst_p1>(multiples.data(), count * entries),
+                            std::span<blst_p1_affine>(&tables_[first * entries], count * entries));
   }
 }
 
@@ -85,6 +84,7 @@ const blst_p1_affine& FixedBaseMSMWindow::table_entry(size_t g, size_t j) const 
 }
 
 blst_p1 FixedBaseMSMWindow::msm(std::span<const blst_fr> scalars) const {
+  // Fixed text: callers match it exactly.
   lumora::assert_eq(scalars.size(), num_generators_,
                     "Number of scalars must match number of points");
   const size_t n = num_generators_;
@@ -139,6 +139,7 @@ blst_p1 FixedBaseMSMWindow::msm(std::span<const blst_fr> scalars) const {
   std::vector<blst_p1> sums(num_windows);
   multi_batch_addition_inplace(scratch.lists, scratch.lengths, sums);
 
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(!sums.empty(), "at least one window required");
   // Horner from the top window: acc = acc * 2^wbits + S_i.
   blst_p1 acc = sums.back();

@@ -4,12 +4,11 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "cryptography/bls12_381/field.hpp"
 #include "cryptography/bls12_381/parallelism.hpp"
 #include "cryptography/bls12_381/pippenger.hpp"
 
@@ -17,25 +16,10 @@ namespace lumora_bls12_381::lincomb {
 
 namespace {
 
-constexpr size_t kScalarBytes = 32;
-
 // From this many points on, the tiles for eight threads cost no more work
 // in total than one whole Pippenger run (measured), so splitting never loses
 // even when the pool is busy; below it they cost up to half as much again.
-constexpr size_t kParallelMin = 64;
-
-// Canonical integer of the scalar, 32 bytes little-endian.
-void write_scalar(uint8_t* out, const blst_fr& scalar) {
-  uint64_t limbs[4];
-  blst_uint64_from_fr(limbs, &scalar);
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, limbs, kScalarBytes);
-  } else {
-    for (size_t i = 0; i < 4; ++i) {
-      for (size_t j = 0; j < 8; ++j) out[8 * i + j] = static_cast<uint8_t>(limbs[i] >> (8 * j));
-    }
-  }
-}
+constexpr size_t PARALLEL_MIN = 64;
 
 }  // namespace
 
@@ -51,14 +35,14 @@ std::optional<blst_p1> g1_lincomb(std::span<const blst_p1_affine> points,
   for (size_t i = 0; i < m; ++i) kept += !blst_p1_affine_is_inf(&points[i]);
   if (kept == 0) return blst_p1{};
 
-  const size_t ncpus = kept >= kParallelMin ? available_parallelism() : 1;
-  const auto scalar_bytes = std::make_unique_for_overwrite<uint8_t[]>(kept * kScalarBytes);
+  const size_t ncpus = kept >= PARALLEL_MIN ? available_parallelism() : 1;
+  const auto scalar_bytes = std::make_unique_for_overwrite<uint8_t[]>(kept * SCALAR_BYTES);
   std::vector<blst_p1_affine> compact;
   const blst_p1_affine* kept_points = points.data();
   if (kept == m) {
     const auto convert = [&](size_t begin, size_t end) {
       for (size_t i = begin; i < end; ++i)
-        write_scalar(&scalar_bytes[i * kScalarBytes], scalars[i]);
+        fr_write_le_bytes(&scalar_bytes[i * SCALAR_BYTES], scalars[i]);
     };
     if (ncpus < 2) {
       convert(0, m);
@@ -70,7 +54,7 @@ std::optional<blst_p1> g1_lincomb(std::span<const blst_p1_affine> points,
     compact.reserve(kept);
     for (size_t i = 0; i < m; ++i) {
       if (blst_p1_affine_is_inf(&points[i])) continue;
-      write_scalar(&scalar_bytes[compact.size() * kScalarBytes], scalars[i]);
+      fr_write_le_bytes(&scalar_bytes[compact.size() * SCALAR_BYTES], scalars[i]);
       compact.push_back(points[i]);
     }
     kept_points = compact.data();
@@ -81,11 +65,11 @@ std::optional<blst_p1> g1_lincomb(std::span<const blst_p1_affine> points,
     blst_p1 base;
     blst_p1_from_affine(&base, kept_points);
     blst_p1 out;
-    blst_p1_mult(&out, &base, scalar_bytes.get(), kPippengerScalarBits);
+    blst_p1_mult(&out, &base, scalar_bytes.get(), SCALAR_BITS);
     return out;
   }
   const std::span<const blst_p1_affine> kept_span(kept_points, kept);
-  const std::span<const uint8_t> bytes_span(scalar_bytes.get(), kept * kScalarBytes);
+  const std::span<const uint8_t> bytes_span(scalar_bytes.get(), kept * SCALAR_BYTES);
   if (ncpus < 2) return pippenger_serial(kept_span, bytes_span);
   return pippenger_tiled(kept_span, bytes_span, ncpus);
 }

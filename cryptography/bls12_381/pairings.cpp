@@ -23,13 +23,13 @@ blst_fp12 miller_loop(const blst_p1_affine& p, const PreparedG2& q) {
 
 // Every limb is compared; the verdict is formed only after the last one.
 bool fp12_is_one_no_early_exit(const blst_fp12& value) {
-  constexpr size_t kLimbs = sizeof(blst_fp12) / sizeof(uint64_t);
-  uint64_t a[kLimbs];
-  uint64_t b[kLimbs];
+  constexpr size_t LIMBS = sizeof(blst_fp12) / sizeof(uint64_t);
+  uint64_t a[LIMBS];
+  uint64_t b[LIMBS];
   std::memcpy(a, &value, sizeof(a));
   std::memcpy(b, blst_fp12_one(), sizeof(b));
   uint64_t diff = 0;
-  for (size_t i = 0; i < kLimbs; ++i) diff |= a[i] ^ b[i];
+  for (size_t i = 0; i < LIMBS; ++i) diff |= a[i] ^ b[i];
   return diff == 0;
 }
 

@@ -10,16 +10,15 @@
 #include <vector>
 
 #include "common/stop.hpp"
+#include "cryptography/bls12_381/field.hpp"
 
 namespace lumora_bls12_381 {
 
 namespace {
 
-constexpr size_t kScalarBytes = 32;
-
 void check_inputs(std::span<const blst_p1_affine> points, std::span<const uint8_t> scalar_bytes) {
   LUMORA_ASSERT(points.size() >= 2);
-  LUMORA_ASSERT(scalar_bytes.size() == points.size() * kScalarBytes);
+  LUMORA_ASSERT(scalar_bytes.size() == points.size() * SCALAR_BYTES);
 }
 
 // Window heuristic of blst's multi-threaded driver.
@@ -78,8 +77,8 @@ Grid breakdown(size_t nbits, size_t npoints, size_t ncpus) {
 // blst's serial driver picks windows one bit narrower than the fastest for
 // 16 to 127 points (measured: 4-9% slower at 16, 32 and 64 points, the size
 // of every multiplication of the prover without tables).
-constexpr size_t kWiderWindowMin = 16;
-constexpr size_t kWiderWindowEnd = 128;
+constexpr size_t WIDER_WINDOW_MIN = 16;
+constexpr size_t WIDER_WINDOW_END = 128;
 
 size_t bucket_limbs(size_t window) {
   return (blst_p1s_mult_pippenger_scratch_sizeof(0) / sizeof(limb_t)) << (window - 1);
@@ -90,10 +89,9 @@ size_t bucket_limbs(size_t window) {
 blst_p1 tile(std::span<const blst_p1_affine> points, std::span<const uint8_t> scalar_bytes,
              size_t begin, size_t count, size_t bit0, size_t window, limb_t* buckets) {
   const blst_p1_affine* point_list[2] = {points.data() + begin, nullptr};
-  const uint8_t* scalar_list[2] = {scalar_bytes.data() + begin * kScalarBytes, nullptr};
+  const uint8_t* scalar_list[2] = {scalar_bytes.data() + begin * SCALAR_BYTES, nullptr};
   blst_p1 out;
-  blst_p1s_tile_pippenger(&out, point_list, count, scalar_list, kPippengerScalarBits, buckets,
-                          bit0, window);
+  blst_p1s_tile_pippenger(&out, point_list, count, scalar_list, SCALAR_BITS, buckets, bit0, window);
   return out;
 }
 
@@ -117,11 +115,11 @@ blst_p1 pippenger_serial(std::span<const blst_p1_affine> points,
                          std::span<const uint8_t> scalar_bytes) {
   check_inputs(points, scalar_bytes);
   const size_t n = points.size();
-  if (n >= kWiderWindowMin && n < kWiderWindowEnd) {
+  if (n >= WIDER_WINDOW_MIN && n < WIDER_WINDOW_END) {
     // One tile per row, on this thread.
     const size_t window = static_cast<size_t>(std::bit_width(n)) - 2;
-    const size_t ny = kPippengerScalarBits / window + 1;
-    const Grid grid{1, ny, kPippengerScalarBits / ny + 1};
+    const size_t ny = SCALAR_BITS / window + 1;
+    const Grid grid{1, ny, SCALAR_BITS / ny + 1};
     std::vector<limb_t> buckets(bucket_limbs(grid.window));
     std::vector<blst_p1> tiles(grid.ny);
     for (size_t row = 0; row < grid.ny; ++row) {
@@ -135,7 +133,7 @@ blst_p1 pippenger_serial(std::span<const blst_p1_affine> points,
   const uint8_t* scalar_list[2] = {scalar_bytes.data(), nullptr};
   std::vector<limb_t> scratch(blst_p1s_mult_pippenger_scratch_sizeof(n) / sizeof(limb_t));
   blst_p1 out;
-  blst_p1s_mult_pippenger(&out, point_list, n, scalar_list, kPippengerScalarBits, scratch.data());
+  blst_p1s_mult_pippenger(&out, point_list, n, scalar_list, SCALAR_BITS, scratch.data());
   return out;
 }
 
@@ -147,8 +145,8 @@ blst_p1 pippenger_tiled(std::span<const blst_p1_affine> points,
                         std::span<const uint8_t> scalar_bytes, size_t threads) {
   check_inputs(points, scalar_bytes);
   const size_t n = points.size();
-  const Grid grid = breakdown(kPippengerScalarBits, n, std::max<size_t>(threads, 1));
-  LUMORA_ASSERT(grid.window * (grid.ny - 1) <= kPippengerScalarBits);
+  const Grid grid = breakdown(SCALAR_BITS, n, std::max<size_t>(threads, 1));
+  LUMORA_ASSERT(grid.window * (grid.ny - 1) <= SCALAR_BITS);
   const size_t dx = n / grid.nx;
 
   // One bucket array per worker, reused across its tiles: blst's tile kernel

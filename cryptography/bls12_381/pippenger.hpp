@@ -1,8 +1,8 @@
 #pragma once
 
 // blst's Pippenger multi-scalar multiplication over canonical scalars laid
-// out as 32 little-endian bytes each, back to back, either whole on the
-// calling thread or cut into tiles that run on the task pool.
+// out as SCALAR_BYTES little-endian bytes each (fr_write_le_bytes), back to back, either whole on
+// the calling thread or cut into tiles that run on the task pool.
 
 #include <blst.h>
 
@@ -11,8 +11,6 @@
 #include <span>
 
 namespace lumora_bls12_381 {
-
-inline constexpr size_t kPippengerScalarBits = 255;
 
 // Both need at least two points: blst's kernel reads a second point and
 // scalar when given one. Identity points are not allowed. The serial form

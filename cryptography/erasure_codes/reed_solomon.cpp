@@ -16,11 +16,11 @@ namespace lumora_erasure_codes {
 namespace {
 
 // Entry-wise products run in parallel runs of this many entries.
-constexpr size_t kPointwiseRun = 1024;
+constexpr size_t POINTWISE_RUN = 1024;
 
 template <class Body>
 void pointwise(size_t n, const Body& body) {
-  tbb::parallel_for(tbb::blocked_range<size_t>(0, n, kPointwiseRun),
+  tbb::parallel_for(tbb::blocked_range<size_t>(0, n, POINTWISE_RUN),
                     [&](const tbb::blocked_range<size_t>& r) {
                       for (size_t i = r.begin(); i != r.end(); ++i) body(i);
                     });
@@ -41,6 +41,7 @@ ReedSolomon::ReedSolomon()
       points_per_block(64),
       coset_gen(fr_from_u64(7)),
       coset_gen_inv(lumora_bls12_381::fr_inverse(coset_gen)) {
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(!fr_is_zero(coset_gen_inv), "cosets should be non-zero");
 }
 
@@ -62,6 +63,7 @@ lumora::Result<std::vector<blst_fr>, ReedSolomonError> ReedSolomon::recover_poly
     return lumora::Err{reed_solomon_error::TooManyBlockErasures{m, max_erasures}};
   }
   if (m == num_blocks) {
+    // Fixed text: callers match it exactly.
     lumora::stop(
         "all of the blocks are missing. This should have been checked by the caller of this "
         "method");
@@ -89,8 +91,7 @@ lumora::Result<std::vector<blst_fr>, ReedSolomonError> ReedSolomon::recover_poly
         pointwise(n,
                   [&](size_t j) { vanishing_evals[j] = fr_mul(vanishing_evals[j], codeword[j]); });
         codeword = {};
-        std::vector<blst_fr> pz_coeffs =
-            evaluation_domain.ifft_scalars(std::move(vanishing_evals));
+        std::vector<blst_fr> pz_coeffs = evaluation_domain.ifft_scalars(std::move(vanishing_evals));
         quotient = evaluation_domain.coset_fft_scalars(std::move(pz_coeffs), coset_gen);
       },
       [&] {
@@ -102,12 +103,9 @@ lumora::Result<std::vector<blst_fr>, ReedSolomonError> ReedSolomon::recover_poly
   pointwise(n, [&](size_t k) { quotient[k] = fr_mul(quotient[k], vanishing_on_coset[k]); });
   vanishing_on_coset = {};
 
+  // Coefficients of Q(X) = P(7 X): those of P are q_i 7^-i.
   std::vector<blst_fr> coeffs = evaluation_domain.ifft_scalars(std::move(quotient));
-  blst_fr shift = lumora_bls12_381::fr_one();
-  for (blst_fr& c : coeffs) {
-    c = fr_mul(c, shift);
-    shift = fr_mul(shift, coset_gen_inv);
-  }
+  lumora_polynomial::scale_by_powers(coeffs, coset_gen_inv, coeffs);
 
   for (uint64_t i = poly_len; i < coeffs.size(); ++i) {
     if (!fr_is_zero(coeffs[i])) {

@@ -18,4 +18,9 @@ struct CommitKey {
   blst_p1 commit(std::span<const blst_fr> coefficients) const;
 };
 
+// g1_lincomb of the first len(coefficients) points with the coefficients; the
+// caller has checked that there are that many points.
+blst_p1 commit_with_first_points(std::span<const blst_p1_affine> g1s,
+                                 std::span<const blst_fr> coefficients);
+
 }  // namespace lumora_multi_open

@@ -1,7 +1,6 @@
 #include "cryptography/kzg_single_open/prover.hpp"
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "common/stop.hpp"
@@ -25,18 +24,15 @@ std::pair<blst_p1_affine, blst_fr> Prover::compute_kzg_proof(std::span<const bls
     quotient.push_back(t);
     carry = lumora_bls12_381::fr_mul(z, t);
   }
+  // Fixed text: callers match it exactly.
   if (quotient.empty()) lumora::stop("!quotient.is_empty()");
   const blst_fr y = quotient.back();
   quotient.pop_back();
   std::reverse(quotient.begin(), quotient.end());
 
-  const auto& g1s = commit_key.g1s;
-  if (quotient.size() > g1s.size()) {
-    lumora::stop("range end index " + std::to_string(quotient.size()) +
-                 " out of range for slice of length " + std::to_string(g1s.size()));
-  }
   const auto proof = lumora_bls12_381::lincomb::g1_lincomb(
-      std::span<const blst_p1_affine>(g1s.data(), quotient.size()), quotient);
+      lumora::checked_prefix(commit_key.g1s, quotient.size()), quotient);
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(proof.has_value(), "commit_key.g1s[..quotient.len()].len() == quotient.len()");
   return {lumora_bls12_381::p1_to_affine(*proof), y};
 }

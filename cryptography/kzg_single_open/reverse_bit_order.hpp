@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "common/stop.hpp"
-#include "cryptography/polynomial/fft.hpp"
+#include "cryptography/polynomial/bit_reverse.hpp"
 
 namespace lumora_single_open {
 
-// In-place bit-reversal permutation for the EIP-4844 operations. An empty list
-// is left alone; any other length must be a power of two (an equality
-// assertion between n and the largest power of two not above n).
+// The bit-reversal permutation with the EIP-4844 operations' check, which
+// differs from lumora_polynomial::reverse_bit_order: an empty list is left
+// alone, and any other length must equal the largest power of two not above
+// it (an equality assertion, "assertion `left == right` failed"). The loop is
+// lumora_polynomial's.
 template <class T>
 void reverse_bit_order(std::span<T> values) {
   const uint64_t n = values.size();

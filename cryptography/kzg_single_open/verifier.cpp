@@ -1,6 +1,5 @@
 #include "cryptography/kzg_single_open/verifier.hpp"
 
-#include <string>
 #include <vector>
 
 #include "common/stop.hpp"
@@ -14,27 +13,16 @@ namespace {
 
 using lumora_bls12_381::PreparedG2;
 
-template <class T>
-const T& at(std::span<const T> points, size_t index) {
-  if (index >= points.size()) {
-    lumora::stop("index out of bounds: the len is " + std::to_string(points.size()) +
-                 " but the index is " + std::to_string(index));
-  }
-  return points[index];
-}
-
 SingleOpenVerificationKey read_key(std::span<const blst_p1_affine> g1_points,
                                    std::span<const blst_p2_affine> g2_points) {
-  const blst_p1_affine& g1_generator = at(g1_points, 0);
-  const blst_p2_affine& g2_generator = at(g2_points, 0);
-  const blst_p2_affine& tau_g2 = at(g2_points, 1);
+  const blst_p1_affine& g1_generator = lumora::checked_at(g1_points, 0);
+  const blst_p2_affine& g2_generator = lumora::checked_at(g2_points, 0);
+  const blst_p2_affine& tau_g2 = lumora::checked_at(g2_points, 1);
   return SingleOpenVerificationKey{g2_generator, tau_g2, g1_generator};
 }
 
 PreparedG2 prepare_negated(const blst_p2_affine& q) {
-  blst_p2_affine neg = q;
-  if (!blst_p2_affine_is_inf(&q)) blst_fp2_cneg(&neg.y, &neg.y, true);
-  return PreparedG2(neg);
+  return PreparedG2(lumora_bls12_381::p2_affine_neg(q));
 }
 
 blst_p2 p2_mult(const blst_p2& p, const blst_fr& scalar) {
@@ -83,6 +71,7 @@ lumora::Result<void, SingleOpenVerifierError> Verifier::verify_kzg_proof_batch(
     std::span<const blst_fr> r_powers) const {
   const size_t n = commitments.size();
   if (!(n == zs.size() && n == ys.size() && n == proofs.size() && n == r_powers.size())) {
+    // Fixed text: callers match it exactly.
     lumora::stop(
         "assertion failed: commitments.len() == zs.len() && commitments.len() == ys.len() &&\n"
         "        commitments.len() == proofs.len() &&\n"
@@ -110,8 +99,10 @@ lumora::Result<void, SingleOpenVerifierError> Verifier::verify_kzg_proof_batch(
   }
 
   const auto combined = lumora_bls12_381::lincomb::g1_lincomb(points, scalars);
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(combined.has_value(), "points.len() == scalars.len()");
   const auto combined_proofs = lumora_bls12_381::lincomb::g1_lincomb(proofs, r_powers);
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(combined_proofs.has_value(), "proofs.len() == r_powers.len()");
 
   if (!lumora_bls12_381::multi_pairings(

@@ -6,10 +6,13 @@
 #include <bit>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "common/stop.hpp"
 #include "cryptography/bls12_381/field.hpp"
+#include "cryptography/polynomial/bit_reverse.hpp"
 #include "cryptography/polynomial/fft.hpp"
+#include "cryptography/polynomial/poly_coeff.hpp"
 
 namespace lumora_polynomial {
 
@@ -21,19 +24,19 @@ using lumora_bls12_381::fr_is_zero;
 using lumora_bls12_381::fr_one;
 using lumora_bls12_381::fr_pow;
 
-constexpr unsigned kTwoAdicity = 32;
+constexpr unsigned TWO_ADICITY = 32;
 
 // Field products per task when a transform's output is scaled in parallel.
-constexpr size_t kScaleRun = 1024;
+constexpr size_t SCALE_RUN = 1024;
 
 // 7^((r - 1) / 2^32): a primitive 2^32-th root of unity, as the canonical
 // integer's 64-bit limbs, least significant first.
-constexpr uint64_t kRootOfUnity[4] = {0x3829971f439f0d2bULL, 0xb63683508c2280b9ULL,
-                                      0xd09b681922c813b4ULL, 0x16a2a19edfe81f20ULL};
+constexpr uint64_t ROOT_OF_UNITY[4] = {0x3829971f439f0d2bULL, 0xb63683508c2280b9ULL,
+                                       0xd09b681922c813b4ULL, 0x16a2a19edfe81f20ULL};
 
 blst_fr root_of_unity() {
   blst_fr out;
-  blst_fr_from_uint64(&out, kRootOfUnity);
+  blst_fr_from_uint64(&out, ROOT_OF_UNITY);
   return out;
 }
 
@@ -74,20 +77,22 @@ uint64_t next_power_of_two(uint64_t size) {
 
 Domain::Domain(uint64_t size) {
   const uint64_t n = next_power_of_two(size);
+  // Fixed text: callers match it exactly.
   if (!std::has_single_bit(n)) lumora::stop("assertion failed: size.is_power_of_two()");
   const unsigned log_n = static_cast<unsigned>(std::countr_zero(n));
-  if (log_n > kTwoAdicity) {
+  if (log_n > TWO_ADICITY) {
+    // Fixed text: callers match it exactly.
     lumora::stop("two adicity is 32 but group size needed is 2^" + std::to_string(log_n));
   }
 
-  generator = fr_pow(root_of_unity(), uint64_t{1} << (kTwoAdicity - log_n));
+  generator = fr_pow(root_of_unity(), uint64_t{1} << (TWO_ADICITY - log_n));
+  // Fixed text: callers match it exactly.
   generator_inv = inverse_or_stop(generator, "generator should not be zero");
   domain_size = fr_from_u64(n);
+  // Fixed text: callers match it exactly.
   domain_size_inv = inverse_or_stop(domain_size, "size should not be zero");
 
-  roots.resize(n);
-  roots[0] = fr_one();
-  for (uint64_t i = 1; i < n; ++i) blst_fr_mul(&roots[i], &roots[i - 1], &generator);
+  roots = lumora_bls12_381::fr_powers(generator, n);
 
   omegas = stage_roots(generator, n, log_n);
   twiddle_factors_bo = precompute_twiddle_factors_bo(generator, n);
@@ -104,12 +109,8 @@ std::vector<blst_fr> Domain::fft_scalars(std::vector<blst_fr> values) const {
 std::vector<blst_fr> Domain::coset_fft_scalars(std::vector<blst_fr> values,
                                                const blst_fr& g) const {
   values.resize(size(), blst_fr{});
-  // c_i g^i: the coefficients of p(g X), whose transform is p on g<w>.
-  blst_fr power = g;
-  for (size_t i = 1; i < values.size(); ++i) {
-    blst_fr_mul(&values[i], &values[i], &power);
-    blst_fr_mul(&power, &power, &g);
-  }
+  // The coefficients of p(g X), whose transform is p on g<w>.
+  scale_by_powers(values, g, values);
   fft_inplace(omegas, twiddle_factors_bo, values);
   return values;
 }
@@ -127,10 +128,10 @@ std::vector<blst_fr> Domain::ifft_scalars(std::vector<blst_fr> values) const {
   const auto scale = [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) blst_fr_mul(&values[i], &values[i], &domain_size_inv);
   };
-  if (values.size() < 2 * kScaleRun) {
+  if (values.size() < 2 * SCALE_RUN) {
     scale(0, values.size());
   } else {
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, values.size(), kScaleRun),
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, values.size(), SCALE_RUN),
                       [&](const tbb::blocked_range<size_t>& r) { scale(r.begin(), r.end()); });
   }
   return values;
@@ -140,6 +141,7 @@ std::vector<blst_p1> Domain::ifft_g1_truncated(std::vector<blst_p1> points,
                                                uint64_t out_len) const {
   points.resize(size(), blst_p1{});
   fft_inplace(omegas_inv, twiddle_factors_inv_bo, points);
+  // Fixed text: callers match it exactly.
   if (out_len > points.size()) lumora::stop("assertion failed: out_len <= points.len()");
 
   // Only the kept points are scaled by 1/n; each is an independent 255-bit
@@ -155,6 +157,12 @@ std::vector<blst_p1> Domain::ifft_g1_truncated(std::vector<blst_p1> points,
       });
   points.resize(out_len);
   return points;
+}
+
+std::vector<blst_fr> coefficients_from_bit_reversed(const Domain& domain,
+                                                    std::vector<blst_fr> values) {
+  reverse_bit_order(values);
+  return domain.ifft_scalars(std::move(values));
 }
 
 }  // namespace lumora_polynomial

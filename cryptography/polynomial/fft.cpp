@@ -11,6 +11,7 @@
 
 #include "common/stop.hpp"
 #include "cryptography/bls12_381/field.hpp"
+#include "cryptography/polynomial/bit_reverse.hpp"
 
 namespace lumora_polynomial {
 
@@ -100,7 +101,7 @@ inline void butterfly(T& a, T& b, const blst_fr& t, Twiddle kind) {
 // Stages whose running products are worked out once per stage and chunk and
 // reused by every block of the stage (the same values each block would
 // compute), for blocks up to this many butterflies.
-constexpr size_t kSharedTwiddles = 128;
+constexpr size_t SHARED_TWIDDLES = 128;
 
 // Stages 0 .. F-1 of the iterative transform on one chunk of 2^F entries. The
 // twiddles are running products of the stage root; the block walk alternates
@@ -108,14 +109,14 @@ constexpr size_t kSharedTwiddles = 128;
 template <class T>
 void first_half(std::span<T> chunk, std::span<const blst_fr> omegas, unsigned stages,
                 const Constants& k) {
-  std::array<blst_fr, kSharedTwiddles> twiddles;
-  std::array<Twiddle, kSharedTwiddles> kinds;
+  std::array<blst_fr, SHARED_TWIDDLES> twiddles;
+  std::array<Twiddle, SHARED_TWIDDLES> kinds;
   for (unsigned s = 0; s < stages; ++s) {
     const size_t m = size_t{1} << s;
     const blst_fr& w_m = omegas[s];
     const size_t blocks = chunk.size() / (2 * m);
     const bool forward = s % 2 == 0;
-    const bool shared = m <= kSharedTwiddles && blocks > 1;
+    const bool shared = m <= SHARED_TWIDDLES && blocks > 1;
     if (shared && m > 1) {
       twiddles[1] = w_m;
       for (size_t j = 2; j < m; ++j) blst_fr_mul(&twiddles[j], &twiddles[j - 1], &w_m);
@@ -162,7 +163,7 @@ void second_half(std::span<T> chunk, size_t c, std::span<const blst_fr> twiddle_
 // chunk of a few dozen butterflies costs less than handing it to the pool,
 // and these sizes (64, 128) are transformed many at a time by callers that
 // already run in parallel. G1 chunks always go to the pool.
-constexpr uint64_t kInlineFieldTransform = 256;
+constexpr uint64_t INLINE_FIELD_TRANSFORM = 256;
 
 // Runs body(chunk index) over every chunk on the task pool, one chunk per task;
 // a lone chunk, or any small transform, stays on the calling thread.
@@ -189,6 +190,7 @@ void fft_inplace_impl(std::span<const blst_fr> omegas, std::span<const blst_fr> 
                       std::span<T> values) {
   const uint64_t n = values.size();
   if (n == 0) return;
+  // Fixed text: callers match it exactly.
   if (!std::has_single_bit(n)) lumora::stop("n must be a power of two");
   const unsigned log_n = static_cast<unsigned>(std::countr_zero(n));
   const unsigned first = log_n - log_n / 2;
@@ -197,7 +199,7 @@ void fft_inplace_impl(std::span<const blst_fr> omegas, std::span<const blst_fr> 
   LUMORA_ASSERT(omegas.size() >= first);
   LUMORA_ASSERT(twiddle_factors_bo.size() >= n / 2);
   const Constants& k = constants();
-  const bool inline_chunks = std::is_same_v<T, blst_fr> && n <= kInlineFieldTransform;
+  const bool inline_chunks = std::is_same_v<T, blst_fr> && n <= INLINE_FIELD_TRANSFORM;
 
   bit_reverse_permute(values);
 
@@ -231,12 +233,7 @@ void fft_inplace(std::span<const blst_fr> omegas, std::span<const blst_fr> twidd
 
 std::vector<blst_fr> precompute_twiddle_factors_bo(const blst_fr& g, uint64_t n) {
   if (n <= 1) return {};
-  std::vector<blst_fr> twiddles(n / 2);
-  blst_fr power = fr_one();
-  for (auto& t : twiddles) {
-    t = power;
-    blst_fr_mul(&power, &power, &g);
-  }
+  std::vector<blst_fr> twiddles = lumora_bls12_381::fr_powers(g, n / 2);
   bit_reverse_permute(std::span<blst_fr>(twiddles));
   return twiddles;
 }

@@ -27,11 +27,4 @@ std::vector<blst_fr> precompute_twiddle_factors_bo(const blst_fr& g, uint64_t n)
 void dit(blst_fr& a, blst_fr& b, const blst_fr& t);
 void dit(blst_p1& a, blst_p1& b, const blst_fr& t);
 
-// In-place bit-reversal permutation; an empty span is left alone, any other
-// length must be a power of two ("n must be a power of two").
-template <class T>
-void bit_reverse_permute(std::span<T> values);
-
 }  // namespace lumora_polynomial
-
-#include "cryptography/polynomial/bit_reverse.ipp"

@@ -43,9 +43,9 @@ Bytes non_canonical(uint8_t low_byte) {
 
 // Readable failures: bytes compare as hex text.
 std::string hex(const Bytes& bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
+  static constexpr char DIGITS[] = "0123456789abcdef";
   std::string out;
-  for (const uint8_t b : bytes) out += {digits[b >> 4], digits[b & 15]};
+  for (const uint8_t b : bytes) out += {DIGITS[b >> 4], DIGITS[b & 15]};
   return out;
 }
 
@@ -404,8 +404,8 @@ TEST(EIP4844Proofs, ZeroBlobOpensToIdentityEverywhere) {
   EXPECT_EQ(batch.verify(ctx), "Ok");
 }
 
-// The verifiers evaluate from the values directly; the result must be what
-// Horner's rule gives on the inverse-FFT coefficients, at every kind of point.
+// The blob challenge against a transcript written out here byte by byte and
+// hashed and reduced independently of the library.
 TEST(EIP4844Transcripts, ChallengeOfTheZeroBlob) {
   Bytes transcript;
   append(transcript, "FSBLOBVERIFY_V1_");

@@ -28,7 +28,7 @@ struct Case {
 };
 
 std::vector<Case> rendering_cases() {
-  constexpr uint64_t u64_max = std::numeric_limits<uint64_t>::max();
+  constexpr uint64_t U64_MAX = std::numeric_limits<uint64_t>::max();
   return {
       {error::Verifier{verifier_error::CellIndexOutOfRange{200, 128}},
        "Verifier(CellIndexOutOfRange { cell_index: 200, max_number_of_cells: 128 })"},
@@ -53,7 +53,7 @@ std::vector<Case> rendering_cases() {
        "EIP4844(Serialization(CouldNotDeserializeG1Point { bytes: " + repeated_list("0", 48) +
            " }))"},
       // Nested component errors and the extremes of a numeric field.
-      {error::Recovery{recovery_error::ReedSolomon{rs::TooManyBlockErasures{u64_max, 0}}},
+      {error::Recovery{recovery_error::ReedSolomon{rs::TooManyBlockErasures{U64_MAX, 0}}},
        "Recovery(ReedSolomon(TooManyBlockErasures { num_block_erasures: 18446744073709551615, "
        "max_num_block_erasures_accepted: 0 }))"},
       {error::Verifier{verifier_error::BatchVerificationInputsMustHaveSameLength{3, 3, 2, 3}},

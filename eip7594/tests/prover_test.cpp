@@ -17,11 +17,11 @@ using namespace lumora_das_testing;
 const lumora::DASContext& ctx() { return plain_context(); }
 
 std::string hex(std::span<const uint8_t> bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
+  static constexpr char DIGITS[] = "0123456789abcdef";
   std::string out;
   for (const uint8_t b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
+    out += DIGITS[b >> 4];
+    out += DIGITS[b & 15];
   }
   return out;
 }

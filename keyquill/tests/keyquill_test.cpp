@@ -41,7 +41,8 @@ Fn next_definition(const char* name) {
 
 extern "C" __attribute__((visibility("default"))) secp256k1_context* secp256k1_context_create(
     unsigned int flags) {
-  static const auto real = next_definition<secp256k1_context* (*)(unsigned int)>("secp256k1_context_create");
+  static const auto real =
+      next_definition<secp256k1_context* (*)(unsigned int)>("secp256k1_context_create");
   last_create_flags.store(flags);
   if (fail_creation.load()) {
     return nullptr;
@@ -57,8 +58,10 @@ extern "C" __attribute__((visibility("default"))) secp256k1_context* secp256k1_c
   return created;
 }
 
-extern "C" __attribute__((visibility("default"))) void secp256k1_context_destroy(secp256k1_context* context) {
-  static const auto real = next_definition<void (*)(secp256k1_context*)>("secp256k1_context_destroy");
+extern "C" __attribute__((visibility("default"))) void secp256k1_context_destroy(
+    secp256k1_context* context) {
+  static const auto real =
+      next_definition<void (*)(secp256k1_context*)>("secp256k1_context_destroy");
   contexts_destroyed.fetch_add(1);
   real(context);
 }
@@ -70,11 +73,11 @@ using Signature = std::array<unsigned char, 64>;
 using PublicKey = std::array<unsigned char, 65>;
 using KeyquillFn = int (*)(const unsigned char*, const unsigned char*, int, unsigned char*);
 
-constexpr unsigned char kSentinel = 0xa5;
+constexpr unsigned char SENTINEL = 0xa5;
 
 PublicKey sentinel_output() {
   PublicKey out;
-  out.fill(kSentinel);
+  out.fill(SENTINEL);
   return out;
 }
 
@@ -95,12 +98,15 @@ Signature compact(const Bytes32& r, const Bytes32& s) {
   return sig;
 }
 
-const Bytes32 kOrder = from_hex("fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364141");
-const Bytes32 kOrderMinusOne = from_hex("fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364140");
-const Bytes32 kGeneratorX = from_hex("79be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798");
-const Bytes32 kZero{};
-const Bytes32 kOne = from_hex("0000000000000000000000000000000000000000000000000000000000000001");
-const Bytes32 kAllOnes = from_hex("ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff");
+const Bytes32 ORDER = from_hex("fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364141");
+const Bytes32 ORDER_MINUS_ONE =
+    from_hex("fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364140");
+const Bytes32 GENERATOR_X =
+    from_hex("79be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798");
+const Bytes32 ZERO{};
+const Bytes32 ONE = from_hex("0000000000000000000000000000000000000000000000000000000000000001");
+const Bytes32 ALL_ONES =
+    from_hex("ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff");
 
 struct Signed {
   Bytes32 hash;
@@ -123,8 +129,9 @@ class KeyquillTest : public ::testing::Test {
     out.hash = hash;
     EXPECT_EQ(secp256k1_ec_seckey_verify(signer_, secret_key.data()), 1);
     secp256k1_ecdsa_recoverable_signature sig;
-    EXPECT_EQ(
-        secp256k1_ecdsa_sign_recoverable(signer_, &sig, hash.data(), secret_key.data(), nullptr, nullptr), 1);
+    EXPECT_EQ(secp256k1_ecdsa_sign_recoverable(signer_, &sig, hash.data(), secret_key.data(),
+                                               nullptr, nullptr),
+              1);
     EXPECT_EQ(secp256k1_ecdsa_recoverable_signature_serialize_compact(signer_, out.signature.data(),
                                                                       &out.recovery_id, &sig),
               1);
@@ -151,7 +158,8 @@ class KeyquillTest : public ::testing::Test {
 
   // Every test starts from a freshly loaded library, so its context does not exist yet.
   void SetUp() override {
-    ASSERT_EQ(dlopen(KEYQUILL_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "library already loaded";
+    ASSERT_EQ(dlopen(KEYQUILL_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr)
+        << "library already loaded";
     load();
   }
 
@@ -176,7 +184,8 @@ class KeyquillTest : public ::testing::Test {
     ASSERT_EQ(dlclose(handle_), 0) << dlerror();
     handle_ = nullptr;
     recover_ = nullptr;
-    EXPECT_EQ(dlopen(KEYQUILL_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "library still loaded";
+    EXPECT_EQ(dlopen(KEYQUILL_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr)
+        << "library still loaded";
   }
 
   int recover(const Signed& s, unsigned char* out) const {
@@ -196,9 +205,9 @@ class KeyquillTest : public ::testing::Test {
 
 TEST_F(KeyquillTest, RecoversTheSignersKey) {
   std::vector<Signed> cases = {
-      sign(kOne, kAllOnes),         // key G; a hash above the group order is reduced
-      sign(kOrderMinusOne, kZero),  // key -G; the zero hash
-      sign(kOne, kOrder),           // a hash that reduces to zero
+      sign(ONE, ALL_ONES),          // key G; a hash above the group order is reduced
+      sign(ORDER_MINUS_ONE, ZERO),  // key -G; the zero hash
+      sign(ONE, ORDER),             // a hash that reduces to zero
   };
   for (unsigned seed = 0; seed < 48; ++seed) {
     cases.push_back(sign_seeded(seed));
@@ -230,11 +239,13 @@ TEST_F(KeyquillTest, RejectsRecoveryIdsOtherThanZeroAndOne) {
   // r = 2 lies below p - n and 2 + n is an x coordinate, so ids 2 and 3 do name
   // keys here: libsecp256k1 alone would recover them.
   const Signature high_x =
-      compact(from_hex("0000000000000000000000000000000000000000000000000000000000000002"), kOne);
+      compact(from_hex("0000000000000000000000000000000000000000000000000000000000000002"), ONE);
   for (int id : {2, 3}) {
     secp256k1_ecdsa_recoverable_signature parsed;
     secp256k1_pubkey pubkey;
-    ASSERT_EQ(secp256k1_ecdsa_recoverable_signature_parse_compact(signer_, &parsed, high_x.data(), id), 1);
+    ASSERT_EQ(
+        secp256k1_ecdsa_recoverable_signature_parse_compact(signer_, &parsed, high_x.data(), id),
+        1);
     ASSERT_EQ(secp256k1_ecdsa_recover(signer_, &pubkey, &parsed, s.hash.data()), 1);
   }
 
@@ -258,8 +269,9 @@ TEST_F(KeyquillTest, RejectsNullPointers) {
                         Case{"output", false, false, true}, Case{"all", true, true, true}}) {
     SCOPED_TRACE(c.name);
     PublicKey out = sentinel_output();
-    EXPECT_EQ(recover_(c.null_hash ? nullptr : s.hash.data(), c.null_signature ? nullptr : s.signature.data(),
-                       s.recovery_id, c.null_output ? nullptr : out.data()),
+    EXPECT_EQ(recover_(c.null_hash ? nullptr : s.hash.data(),
+                       c.null_signature ? nullptr : s.signature.data(), s.recovery_id,
+                       c.null_output ? nullptr : out.data()),
               1);
     EXPECT_EQ(out, sentinel_output());
   }
@@ -272,23 +284,24 @@ TEST_F(KeyquillTest, RejectsSignaturesThatYieldNoKey) {
   std::copy_n(valid.signature.begin(), 32, valid_r.begin());
   std::copy_n(valid.signature.begin() + 32, 32, valid_s.begin());
   // x = 5 is on no point of the curve: 5^3 + 7 is not a square mod p.
-  const Bytes32 no_point_x = from_hex("0000000000000000000000000000000000000000000000000000000000000005");
+  const Bytes32 no_point_x =
+      from_hex("0000000000000000000000000000000000000000000000000000000000000005");
   struct Case {
     const char* name;
     Bytes32 hash, r, s;
     int recovery_id;
   };
   const Case cases[] = {
-      {"r zero", valid.hash, kZero, valid_s, valid.recovery_id},
-      {"s zero", valid.hash, valid_r, kZero, valid.recovery_id},
-      {"r equals n", valid.hash, kOrder, valid_s, valid.recovery_id},
-      {"s equals n", valid.hash, valid_r, kOrder, valid.recovery_id},
-      {"r all ones", valid.hash, kAllOnes, valid_s, valid.recovery_id},
-      {"s all ones", valid.hash, valid_r, kAllOnes, valid.recovery_id},
-      {"r not an x coordinate, id 0", valid.hash, no_point_x, kOne, 0},
-      {"r not an x coordinate, id 1", valid.hash, no_point_x, kOne, 1},
+      {"r zero", valid.hash, ZERO, valid_s, valid.recovery_id},
+      {"s zero", valid.hash, valid_r, ZERO, valid.recovery_id},
+      {"r equals n", valid.hash, ORDER, valid_s, valid.recovery_id},
+      {"s equals n", valid.hash, valid_r, ORDER, valid.recovery_id},
+      {"r all ones", valid.hash, ALL_ONES, valid_s, valid.recovery_id},
+      {"s all ones", valid.hash, valid_r, ALL_ONES, valid.recovery_id},
+      {"r not an x coordinate, id 0", valid.hash, no_point_x, ONE, 0},
+      {"r not an x coordinate, id 1", valid.hash, no_point_x, ONE, 1},
       // R = G, s = 1, e = 1: the key r^-1 (sR - eG) is the point at infinity.
-      {"key at infinity", kOne, kGeneratorX, kOne, 0},
+      {"key at infinity", ONE, GENERATOR_X, ONE, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,19 +341,19 @@ TEST_F(KeyquillTest, FailedContextCreationIsRetried) {
 }
 
 TEST_F(KeyquillTest, ConcurrentFirstCallsAgreeOnOneContext) {
-  constexpr int kThreads = 16;
+  constexpr int THREADS = 16;
   std::vector<Signed> cases;
-  for (int i = 0; i < kThreads; ++i) {
+  for (int i = 0; i < THREADS; ++i) {
     cases.push_back(sign_seeded(100 + i));
   }
-  std::vector<PublicKey> outputs(kThreads, sentinel_output());
-  std::vector<int> results(kThreads, -1);
+  std::vector<PublicKey> outputs(THREADS, sentinel_output());
+  std::vector<int> results(THREADS, -1);
 
   slow_creation.store(true);
   {
-    std::latch start(kThreads);
+    std::latch start(THREADS);
     std::vector<std::jthread> threads;
-    for (int i = 0; i < kThreads; ++i) {
+    for (int i = 0; i < THREADS; ++i) {
       threads.emplace_back([&, i] {
         start.arrive_and_wait();
         results[i] = recover(cases[i], outputs[i].data());
@@ -349,7 +362,7 @@ TEST_F(KeyquillTest, ConcurrentFirstCallsAgreeOnOneContext) {
   }
   slow_creation.store(false);
 
-  for (int i = 0; i < kThreads; ++i) {
+  for (int i = 0; i < THREADS; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(results[i], 0);
     EXPECT_EQ(outputs[i], cases[i].public_key);

@@ -14,7 +14,7 @@
 #include "lumora.h"
 #include "testing/failing_new.hpp"
 
-// Requests no heap can serve go on to malloc (tests/support/failing_new.cpp),
+// Requests no heap can serve go on to malloc (testing/failing_new.cpp),
 // whose refusal is a null pointer. AddressSanitizer's malloc reports such a
 // request and aborts instead, unless told to return null.
 extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {

@@ -60,6 +60,7 @@ lumora::Result<bool, CResult> verification_result_to_bool_cresult(
 CResult error_cresult(const errors::Error& error) {
   const std::string text = lumora::debug_string(error);
   // The rendering never holds a NUL; one would cut the caller's string short.
+  // Fixed text: callers match it exactly.
   if (text.find('\0') != std::string::npos) lumora::stop("Unable to convert error to CString");
   auto message = std::make_unique<char[]>(text.size() + 1);
   std::memcpy(message.get(), text.c_str(), text.size() + 1);
@@ -79,6 +80,7 @@ void write_proofs(const lumora::KZGProofs& proofs, uint8_t** out) noexcept {
 }
 
 const lumora::DASContext& checked_context(const DASContext* ctx) noexcept {
+  // Fixed text: callers match it exactly.
   if (ctx == nullptr) lumora::stop("context pointer is null");
   return ctx->inner;
 }

@@ -8,6 +8,7 @@
 namespace c_lumora::pointer_utils {
 
 void check_capacity(uint64_t count, size_t entry_size) noexcept {
+  // Fixed text: callers match it exactly.
   if (count > static_cast<uint64_t>(PTRDIFF_MAX) / entry_size) lumora::stop("capacity overflow");
 }
 

@@ -47,7 +47,7 @@ JavaResult<ByteList> copy_byte_array(JNIEnv* env, jbyteArray array) {
 }
 
 JavaResult<LocalRef<jobjectArray>> new_array_of_byte_arrays(JNIEnv* env, jsize length,
-                                                           jclass element_class) {
+                                                            jclass element_class) {
   auto empty = new_byte_array_from(env, {});
   if (!empty) return Err(std::move(empty).error());
   auto made = JAVA_LUMORA_CALL(env, NewObjectArray, length, element_class, empty->get());
@@ -70,7 +70,7 @@ JavaResult<void> store_element(JNIEnv* env, jobjectArray array, jsize index, job
 // A byte[][] holding a new copy of each item, in order.
 template <class Items>
 JavaResult<LocalRef<jobjectArray>> byte_arrays_from(JNIEnv* env, jclass element_class,
-                                                   const Items& items) {
+                                                    const Items& items) {
   auto array = new_array_of_byte_arrays(env, static_cast<jsize>(items.size()), element_class);
   if (!array) return Err(std::move(array).error());
   for (size_t i = 0; i < items.size(); ++i) {
@@ -102,6 +102,7 @@ std::vector<std::span<const uint8_t>> cell_views(const lumora_serialization::Cel
   std::vector<std::span<const uint8_t>> views;
   views.reserve(cells.size());
   for (const auto& cell : cells) {
+    // Fixed text: callers match it exactly.
     LUMORA_EXPECT(cell != nullptr, "infallible: every encoded cell owns its buffer");
     views.emplace_back(*cell);
   }
@@ -111,6 +112,7 @@ std::vector<std::span<const uint8_t>> cell_views(const lumora_serialization::Cel
 // Every failure on the throw path is a failed interface call, so the reason
 // text is that call's debug text.
 [[noreturn]] void stop_throw_failed(const errors::Error& error) {
+  // Fixed text: callers match it exactly.
   lumora::stop("Failed to throw exception: " + reason_text(error));
 }
 
@@ -232,8 +234,9 @@ std::string reason_text(const errors::Error& error) {
       [](const auto& variant) -> std::string {
         using Variant = std::decay_t<decltype(variant)>;
         if constexpr (std::is_same_v<Variant, errors::error::IncorrectSize>) {
-          return std::string(variant.name) + " is not the correct size. expected: " +
-                 std::to_string(variant.expected) + "\ngot: " + std::to_string(variant.got);
+          return std::string(variant.name) +
+                 " is not the correct size. expected: " + std::to_string(variant.expected) +
+                 "\ngot: " + std::to_string(variant.got);
         } else {
           return lumora::debug_string(variant.payload);
         }

@@ -5,6 +5,9 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "cryptography/bls12_381/batch_normalize.hpp"
@@ -114,7 +117,7 @@ TEST(G1Lincomb, SpecialPointsAndScalars) {
   const blst_p1_affine g = g1_affine_times(1);
   const blst_p1_affine g2 = g1_affine_times(2);
   const blst_p1_affine id{};
-  const blst_fr r_minus_one = testing::fr_from_limbs(testing::kRMinusOne);
+  const blst_fr r_minus_one = testing::fr_from_limbs(testing::R_MINUS_ONE);
   blst_p1 minus_g = g1_times(1);
   blst_p1_cneg(&minus_g, true);
   struct Case {
@@ -163,10 +166,10 @@ blst_p1 parallel_naive_lincomb(std::span<const blst_p1_affine> points,
 TEST(G1Lincomb, AnyThreadCountMatchesReference) {
   // Sizes around the parallel threshold and a blob's worth; a few
   // identities exercise the compaction on the parallel path too.
-  const size_t kMax = 4096;
-  auto points = random_points(kMax, 7);
-  const auto scalars = random_scalars(kMax, 8);
-  for (size_t i = 5; i < kMax; i += 401) points[i] = blst_p1_affine{};
+  const size_t MAX_POINTS = 4096;
+  auto points = random_points(MAX_POINTS, 7);
+  const auto scalars = random_scalars(MAX_POINTS, 8);
+  for (size_t i = 5; i < MAX_POINTS; i += 401) points[i] = blst_p1_affine{};
   for (size_t n : {63, 64, 65, 4096}) {
     const auto pts = std::span<const blst_p1_affine>(points).first(n);
     const auto scs = std::span<const blst_fr>(scalars).first(n);
@@ -184,9 +187,9 @@ TEST(G1Lincomb, AnyThreadCountMatchesReference) {
 TEST(PippengerTiled, EveryTilingMatchesReference) {
   // Thread counts far above the machine's reach the grids that also split
   // the points into ranges, down to two-bit windows.
-  const size_t kMax = 4096;
-  const auto points = random_points(kMax, 9);
-  const auto scalars = random_scalars(kMax, 10);
+  const size_t MAX_POINTS = 4096;
+  const auto points = random_points(MAX_POINTS, 9);
+  const auto scalars = random_scalars(MAX_POINTS, 10);
   std::vector<uint8_t> bytes;
   for (const blst_fr& s : scalars) {
     const auto le = fr_to_le_bytes(s);
@@ -253,6 +256,58 @@ TEST(MultiPairings, Verdicts) {
   }
 }
 
+// --- fr_powers ---
+
+TEST(FrPowers, RunningProductsFromOne) {
+  EXPECT_TRUE(fr_powers(fr_from_u64(3), 0).empty());
+  const blst_fr base = random_scalars(1, 21)[0];
+  for (size_t count : {1u, 2u, 7u}) {
+    const std::vector<blst_fr> powers = fr_powers(base, count);
+    ASSERT_EQ(powers.size(), count);
+    for (size_t i = 0; i < count; ++i) EXPECT_TRUE(fr_eq(powers[i], fr_pow(base, i))) << i;
+  }
+}
+
+// --- sha256 ---
+
+std::string hex_of(const Sha256Digest& digest) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string out;
+  for (uint8_t byte : digest) {
+    out += DIGITS[byte >> 4];
+    out += DIGITS[byte & 0xf];
+  }
+  return out;
+}
+
+std::span<const uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// The published test vectors, whole and fed in pieces (empty ones included).
+TEST(Sha256, KnownDigestsWholeAndInPieces) {
+  const std::string_view two_blocks = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+  struct Case {
+    std::string_view text;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {two_blocks, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hex_of(sha256(bytes_of(c.text))), c.digest) << c.text;
+    for (size_t cut : {size_t{0}, c.text.size() / 3, c.text.size()}) {
+      Sha256 hash;
+      hash.update(bytes_of(c.text.substr(0, cut)));
+      hash.update({});
+      hash.update(bytes_of(c.text.substr(cut)));
+      EXPECT_EQ(hex_of(hash.finish()), c.digest) << c.text << " cut at " << cut;
+    }
+  }
+}
+
 // --- reduce_bytes_to_scalar_bias ---
 
 TEST(ReduceBytesToScalarBias, ReducesModR) {
@@ -279,7 +334,7 @@ TEST(ReduceBytesToScalarBias, ReducesModR) {
       {"zero", {}, fr_zero()},
       {"r", r, fr_zero()},
       {"r + 5", r_plus_5, fr_from_u64(5)},
-      {"r - 1 is canonical", r_minus_1, testing::fr_from_limbs(testing::kRMinusOne)},
+      {"r - 1 is canonical", r_minus_1, testing::fr_from_limbs(testing::R_MINUS_ONE)},
       {"small value", small, fr_from_u64(0x102)},
       // (2^256 - 1) mod r
       {"all 0xff", all_ones,

@@ -213,7 +213,7 @@ struct Operation {
   Bytes (*run)();
 };
 
-const Operation kOperations[] = {
+const Operation OPERATIONS[] = {
     {"fr mul, sqr, add, inverse", fr_arithmetic},
     {"p1 mult, compress, uncompress", p1_mult_and_compress},
     {"p2 mult, compress, uncompress", p2_mult_and_compress},
@@ -275,7 +275,7 @@ TEST_F(BlstDispatch, AdxAndPortableCopiesAgree) {
   if (!lumora_blst_adx_supported()) {
     GTEST_SKIP() << "this processor cannot run the ADX copy of blst; only the portable one is used";
   }
-  for (const Operation& op : kOperations) {
+  for (const Operation& op : OPERATIONS) {
     SCOPED_TRACE(op.name);
     lumora_blst_select_portable(true);
     ASSERT_FALSE(lumora_blst_using_adx());
@@ -307,11 +307,13 @@ TEST_P(BlstCopy, GeneratorsCompressToTheirStandardEncodings) {
   Bytes g1(48), g2(96);
   blst_p1_compress(g1.data(), blst_p1_generator());
   blst_p2_compress(g2.data(), blst_p2_generator());
-  EXPECT_EQ(g1, hex("97f1d3a73197d7942695638c4fa9ac0fc3688c4f9774b905a14e3a3f171bac586c55e83ff97a1ae"
-                    "ffb3af00adb22c6bb"));
-  EXPECT_EQ(g2, hex("93e02b6052719f607dacd3a088274f65596bd0d09920b61ab5da61bbdc7f5049334cf11213945d5"
-                    "7e5ac7d055d042b7e024aa2b2f08f0a91260805272dc51051c6e47ad4fa403b02b4510b647ae3d1"
-                    "770bac0326a805bbefd48056c8c121bdb8"));
+  EXPECT_EQ(g1,
+            hex("97f1d3a73197d7942695638c4fa9ac0fc3688c4f9774b905a14e3a3f171bac586c55e83ff97a1ae"
+                "ffb3af00adb22c6bb"));
+  EXPECT_EQ(g2,
+            hex("93e02b6052719f607dacd3a088274f65596bd0d09920b61ab5da61bbdc7f5049334cf11213945d5"
+                "7e5ac7d055d042b7e024aa2b2f08f0a91260805272dc51051c6e47ad4fa403b02b4510b647ae3d1"
+                "770bac0326a805bbefd48056c8c121bdb8"));
   EXPECT_TRUE(blst_p1_affine_is_equal(&BLS12_381_G1, blst_p1_affine_generator()));
 }
 

@@ -92,7 +92,7 @@ TEST(FixedBaseMSMWindow, TablesHoldConsecutiveMultiples) {
 }
 
 TEST(FixedBaseMSM, BothFormsAgreeWithLincomb) {
-  const blst_fr r_minus_one = testing::fr_from_limbs(testing::kRMinusOne);
+  const blst_fr r_minus_one = testing::fr_from_limbs(testing::R_MINUS_ONE);
   const auto random_gens = random_points(64, 5);
   const auto two_gens = random_points(2, 6);
   auto with_identity = random_points(8, 7);

@@ -16,8 +16,8 @@
 namespace lumora_bls12_381::testing {
 
 // r - 1 as canonical limbs, least significant first.
-inline constexpr std::array<uint64_t, 4> kRMinusOne = {0xffffffff00000000, 0x53bda402fffe5bfe,
-                                                       0x3339d80809a1d805, 0x73eda753299d7d48};
+inline constexpr std::array<uint64_t, 4> R_MINUS_ONE = {0xffffffff00000000, 0x53bda402fffe5bfe,
+                                                        0x3339d80809a1d805, 0x73eda753299d7d48};
 
 inline blst_fr fr_from_limbs(const std::array<uint64_t, 4>& limbs) {
   blst_fr out;

@@ -18,9 +18,9 @@ using lumora_testing::fr_equal;
 using lumora_testing::FrRng;
 namespace rse = lumora_erasure_codes::reed_solomon_error;
 
-constexpr uint64_t kNumBlocks = 128;
-constexpr uint64_t kDomainSize = 8192;
-constexpr uint64_t kPolyLen = 4096;
+constexpr uint64_t NUM_BLOCKS = 128;
+constexpr uint64_t DOMAIN_SIZE = 8192;
+constexpr uint64_t POLY_LEN = 4096;
 
 const ReedSolomon& decoder() {
   static const ReedSolomon rs;
@@ -35,7 +35,7 @@ bool same_coeffs(const std::vector<blst_fr>& a, const std::vector<blst_fr>& b) {
 void scramble_blocks(std::vector<blst_fr>& codeword, const std::vector<uint64_t>& blocks,
                      FrRng& rng) {
   for (uint64_t b : blocks) {
-    for (uint64_t j = b; j < kDomainSize; j += kNumBlocks) codeword[j] = rng.next();
+    for (uint64_t j = b; j < DOMAIN_SIZE; j += NUM_BLOCKS) codeword[j] = rng.next();
   }
 }
 
@@ -46,7 +46,7 @@ std::vector<uint64_t> range(uint64_t begin, uint64_t end, uint64_t step = 1) {
 }
 
 std::vector<uint64_t> random_blocks(uint64_t seed, size_t count) {
-  std::vector<uint64_t> all = range(0, kNumBlocks);
+  std::vector<uint64_t> all = range(0, NUM_BLOCKS);
   std::mt19937_64 gen(seed);
   std::shuffle(all.begin(), all.end(), gen);
   all.resize(count);
@@ -83,11 +83,11 @@ TEST(PolyCoeff, ProductAndVanishingPolynomial) {
 
 TEST(ReedSolomon, RecordHoldsTheSystemParameters) {
   const ReedSolomon& rs = decoder();
-  EXPECT_EQ(rs.evaluation_domain.size(), kDomainSize);
-  EXPECT_EQ(rs.block_domain.size(), kNumBlocks);
+  EXPECT_EQ(rs.evaluation_domain.size(), DOMAIN_SIZE);
+  EXPECT_EQ(rs.block_domain.size(), NUM_BLOCKS);
   EXPECT_EQ(rs.expansion_factor, 2u);
-  EXPECT_EQ(rs.poly_len, kPolyLen);
-  EXPECT_EQ(rs.num_blocks, kNumBlocks);
+  EXPECT_EQ(rs.poly_len, POLY_LEN);
+  EXPECT_EQ(rs.num_blocks, NUM_BLOCKS);
   EXPECT_EQ(rs.points_per_block, 64u);
   EXPECT_TRUE(fr_equal(rs.coset_gen, lumora_testing::fr_u64(7)));
   blst_fr one;
@@ -120,7 +120,7 @@ TEST(ReedSolomon, RecoversFromAnyHalfOfTheBlocks) {
        }()},
   };
   FrRng rng(1104);
-  const auto coeffs = rng.vector(kPolyLen);
+  const auto coeffs = rng.vector(POLY_LEN);
   const auto codeword = decoder().evaluation_domain.fft_scalars(coeffs);
   // The codeword's block layout: position j holds p(w^j).
   for (uint64_t j : {uint64_t{0}, uint64_t{1}, uint64_t{128}, uint64_t{8191}}) {
@@ -140,12 +140,12 @@ TEST(ReedSolomon, RecoversFromAnyHalfOfTheBlocks) {
 TEST(ReedSolomon, ValuesOfMissingBlocksDoNotMatter) {
   FrRng rng(7);
   std::vector<blst_fr> coeffs = rng.vector(100);  // low degree: the top coefficients are zero
-  coeffs.resize(kPolyLen, blst_fr{});
+  coeffs.resize(POLY_LEN, blst_fr{});
   const auto codeword = decoder().evaluation_domain.fft_scalars(coeffs);
   const auto missing = random_blocks(9, 64);
   auto zeroed = codeword;
   for (uint64_t b : missing) {
-    for (uint64_t j = b; j < kDomainSize; j += kNumBlocks) zeroed[j] = blst_fr{};
+    for (uint64_t j = b; j < DOMAIN_SIZE; j += NUM_BLOCKS) zeroed[j] = blst_fr{};
   }
   auto garbled = codeword;
   scramble_blocks(garbled, missing, rng);
@@ -161,16 +161,16 @@ TEST(ReedSolomon, ValuesOfMissingBlocksDoNotMatter) {
 // coefficients, whatever they are; re-encoding it reproduces them.
 TEST(ReedSolomon, AnyValuesInHalfTheBlocksDetermineAPolynomial) {
   FrRng rng(64);
-  const auto codeword = rng.vector(kDomainSize);
+  const auto codeword = rng.vector(DOMAIN_SIZE);
   const auto missing = random_blocks(11, 64);
   auto result = decoder().recover_polynomial_coefficient(codeword, missing);
   ASSERT_TRUE(result.has_value()) << lumora::debug_string(result.error());
-  ASSERT_EQ(result->size(), kPolyLen);
+  ASSERT_EQ(result->size(), POLY_LEN);
   const auto reencoded = decoder().evaluation_domain.fft_scalars(*result);
-  std::vector<bool> is_missing(kNumBlocks, false);
+  std::vector<bool> is_missing(NUM_BLOCKS, false);
   for (uint64_t b : missing) is_missing[b] = true;
-  for (uint64_t j = 0; j < kDomainSize; ++j) {
-    if (!is_missing[j % kNumBlocks]) {
+  for (uint64_t j = 0; j < DOMAIN_SIZE; ++j) {
+    if (!is_missing[j % NUM_BLOCKS]) {
       ASSERT_TRUE(fr_equal(reencoded[j], codeword[j])) << j;
     }
   }
@@ -178,7 +178,7 @@ TEST(ReedSolomon, AnyValuesInHalfTheBlocksDetermineAPolynomial) {
 
 TEST(ReedSolomon, CodewordLengthOtherThanTheDomain) {
   FrRng rng(3);
-  const auto coeffs = rng.vector(kPolyLen);
+  const auto coeffs = rng.vector(POLY_LEN);
   auto longer = decoder().evaluation_domain.fft_scalars(coeffs);
   for (int i = 0; i < 10; ++i) longer.push_back(rng.next());  // ignored past the domain
   auto from_longer = decoder().recover_polynomial_coefficient(std::move(longer), {3, 4});
@@ -188,7 +188,7 @@ TEST(ReedSolomon, CodewordLengthOtherThanTheDomain) {
   // A short codeword is padded with zeros: empty is the zero polynomial.
   auto from_empty = decoder().recover_polynomial_coefficient({}, {1, 2, 3});
   ASSERT_TRUE(from_empty.has_value());
-  EXPECT_TRUE(same_coeffs(*from_empty, std::vector<blst_fr>(kPolyLen, blst_fr{})));
+  EXPECT_TRUE(same_coeffs(*from_empty, std::vector<blst_fr>(POLY_LEN, blst_fr{})));
 }
 
 struct ErrorCase {
@@ -223,7 +223,7 @@ TEST(ReedSolomon, RejectsBadMissingLists) {
        "InvalidBlockIndex { block_index: 18446744073709551615, block_size: 128 }"},
   };
   FrRng rng(5);
-  const auto codeword = rng.vector(kDomainSize);
+  const auto codeword = rng.vector(DOMAIN_SIZE);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto result = decoder().recover_polynomial_coefficient(codeword, c.missing);
@@ -235,7 +235,7 @@ TEST(ReedSolomon, RejectsBadMissingLists) {
 
 TEST(ReedSolomon, RejectsKnownValuesOffEveryShortPolynomial) {
   FrRng rng(6);
-  const auto coeffs = rng.vector(kPolyLen);
+  const auto coeffs = rng.vector(POLY_LEN);
   const auto codeword = decoder().evaluation_domain.fft_scalars(coeffs);
   const blst_fr one = lumora_testing::fr_u64(1);
   // Position 0 lies in block 0, which none of these lists names.

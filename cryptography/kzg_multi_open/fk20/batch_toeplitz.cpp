@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
-#include <string>
 
 #include "cryptography/bls12_381/batch_normalize.hpp"
 #include "cryptography/polynomial/fft.hpp"
@@ -17,11 +16,12 @@ using lumora_bls12_381::FixedBaseMSM;
 namespace {
 
 uint64_t checked_vector_len(std::span<const std::vector<blst_p1_affine>> vectors) {
-  if (vectors.empty()) lumora::stop("index out of bounds: the len is 0 but the index is 0");
-  const uint64_t m = vectors[0].size();
+  const uint64_t m = lumora::checked_at(vectors, 0).size();
   for (const auto& v : vectors) {
+    // Fixed text: callers match it exactly.
     LUMORA_EXPECT(v.size() == m, "expected all vectors to be the same length");
   }
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(std::has_single_bit(m), "expected the size of the vector to be a power of two");
   return m;
 }
@@ -55,6 +55,7 @@ BatchToeplitzMatrixVecMul::BatchToeplitzMatrixVecMul(
 
 std::vector<blst_p1> BatchToeplitzMatrixVecMul::sum_matrix_vector_mul(
     std::vector<ToeplitzMatrix> matrices) const {
+  // Fixed text: callers match it exactly.
   lumora::assert_eq(matrices.size(), num_vectors,
                     "expected the number of matrices to be the same as the number of vectors");
 

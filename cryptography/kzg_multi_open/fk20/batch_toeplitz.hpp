@@ -8,9 +8,9 @@
 // FFT the convolution is a pointwise product; the G1 transforms X_i of the
 // fixed vectors are computed once, and transposing them lets every frequency
 // j sum its k products in one fixed-base MSM: Y_j = sum_i C_i[j] * X_i[j].
-// One inverse G1 FFT of Y then yields the m result points; its 1/2m factor
-// is applied to the scalars, where it costs field multiplications instead of
-// G1 scalar multiplications.
+// One inverse G1 FFT of Y then yields the m result points. Its 1/2m factor
+// is a G1 scalar multiplication per point, applied only to the m points kept
+// (ifft_g1_truncated), not to the m the product drops.
 
 #include <blst.h>
 
@@ -54,10 +54,7 @@ std::vector<std::vector<T>> transpose(std::vector<std::vector<T>> rows) {
   columns.resize(num_columns);
   for (auto& column : columns) column.reserve(rows.size());
   for (auto& row : rows) {
-    if (row.size() > num_columns) {
-      lumora::stop("index out of bounds: the len is " + std::to_string(num_columns) +
-                   " but the index is " + std::to_string(num_columns));
-    }
+    if (row.size() > num_columns) lumora::stop_index_out_of_bounds(num_columns, num_columns);
     for (size_t j = 0; j < row.size(); ++j) columns[j].push_back(std::move(row[j]));
   }
   return columns;

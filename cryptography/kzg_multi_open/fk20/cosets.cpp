@@ -1,21 +1,15 @@
 #include "cryptography/kzg_multi_open/fk20/cosets.hpp"
 
 #include <algorithm>
+#include <bit>
+
+#include "common/stop.hpp"
 
 namespace lumora_multi_open {
 
 namespace {
 
 constexpr uint64_t EXTENDED_DOMAIN_SIZE = 8192;
-
-uint64_t reverse_bits_u64(uint64_t x) {
-  uint64_t r = 0;
-  for (int b = 0; b < 64; ++b) {
-    r = (r << 1) | (x & 1);
-    x >>= 1;
-  }
-  return r;
-}
 
 }  // namespace
 
@@ -29,6 +23,7 @@ recover_evaluations_in_domain_order(std::vector<uint64_t> cell_indices,
   const bool same_size = std::all_of(cells.begin(), cells.end(),
                                      [&](const auto& cell) { return cell.size() == cell_size; });
   if (!same_size) return std::nullopt;
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(cell_size != 0, "attempt to divide by zero");
 
   const uint64_t num_cells = EXTENDED_DOMAIN_SIZE / cell_size;
@@ -42,10 +37,11 @@ recover_evaluations_in_domain_order(std::vector<uint64_t> cell_indices,
   }
   reverse_bit_order(values);
 
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(std::has_single_bit(num_cells), "x must be a power of two.");
   // Cell k's values sit at the natural positions congruent to rev(k) mod num_cells.
   const unsigned bits = static_cast<unsigned>(std::countr_zero(num_cells));
-  for (uint64_t& k : cell_indices) k = reverse_bits_u64(k) >> ((64 - bits) % 64);
+  for (uint64_t& k : cell_indices) k = lumora_polynomial::reverse_bits(k, bits);
 
   return std::make_pair(std::move(cell_indices), std::move(values));
 }

@@ -14,24 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "common/stop.hpp"
-#include "cryptography/polynomial/fft.hpp"
+#include "cryptography/polynomial/bit_reverse.hpp"
 
 namespace lumora_multi_open {
 
 // Permutes natural into bit-reversed order and back (an involution). The
 // length, as a 32-bit count, must be a power of two; zero is not.
-template <class T>
-void reverse_bit_order(std::span<T> values) {
-  const uint32_t n = static_cast<uint32_t>(values.size());
-  LUMORA_EXPECT(std::has_single_bit(n), "n must be a power of two");
-  lumora_polynomial::bit_reverse_permute(values);
-}
-
-template <class T>
-void reverse_bit_order(std::vector<T>& values) {
-  reverse_bit_order(std::span<T>(values));
-}
+using lumora_polynomial::reverse_bit_order;
 
 // Places received cells into the natural-order evaluation vector of the
 // 8192-point extended domain, zeros where no cell was given. Returns the

@@ -11,10 +11,12 @@ std::vector<blst_p1> h_polynomial_commitments(const BatchToeplitzMatrixVecMul& b
                                               std::span<const blst_fr> coefficients,
                                               uint64_t coset_size) {
   if (!std::has_single_bit(coset_size)) {
+    // Fixed text: callers match it exactly.
     lumora::stop("expected coset_size to be a power of two, found " + std::to_string(coset_size));
   }
   const uint64_t n = coefficients.size();
   if (!std::has_single_bit(n)) {
+    // Fixed text: callers match it exactly.
     lumora::stop("expected polynomial to have power of 2 number of coefficients. Found " +
                  std::to_string(n));
   }
@@ -28,9 +30,9 @@ std::vector<blst_p1> h_polynomial_commitments(const BatchToeplitzMatrixVecMul& b
   std::vector<ToeplitzMatrix> matrices;
   matrices.reserve(parts.size());
   for (auto& part : parts) {
-    if (part.empty()) lumora::stop("index out of bounds: the len is 0 but the index is 0");
+    const blst_fr top_left = lumora::checked_at(part, 0);
     std::vector<blst_fr> col(part.size(), blst_fr{});
-    col[0] = part[0];
+    col[0] = top_left;
     matrices.emplace_back(std::move(part), std::move(col));
   }
   return batch_toeplitz.sum_matrix_vector_mul(std::move(matrices));

@@ -21,6 +21,7 @@ const CommitKey& checked_commit_key(const CommitKey& commit_key, uint64_t polyno
       std::has_single_bit(points_per_proof) && std::has_single_bit(number_of_points_to_open) &&
       number_of_points_to_open > points_per_proof && std::has_single_bit(polynomial_bound) &&
       n >= polynomial_bound && n > points_per_proof;
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(ok,
                 "assertion failed: points_per_proof.is_power_of_two() &&\n"
                 "                    number_of_points_to_open.is_power_of_two() &&\n"
@@ -69,8 +70,8 @@ std::pair<std::vector<blst_p1_affine>, std::vector<std::vector<blst_fr>>>
 FK20Prover::compute_multi_opening_proofs(ProverInput input) const {
   std::vector<blst_fr> coefficients;
   if (auto* data = std::get_if<ProverInput::Data>(&input.value)) {
-    reverse_bit_order(data->values);
-    coefficients = polynomial_domain.ifft_scalars(std::move(data->values));
+    coefficients = lumora_polynomial::coefficients_from_bit_reversed(polynomial_domain,
+                                                                     std::move(data->values));
   } else {
     coefficients = std::move(std::get<ProverInput::PolyCoeff>(input.value).coefficients);
   }
@@ -94,6 +95,7 @@ FK20Prover::compute_multi_opening_proofs(ProverInput input) const {
 
 std::vector<std::vector<blst_fr>> FK20Prover::compute_coset_evaluations(
     std::vector<blst_fr> coefficients) const {
+  // Fixed text: callers match it exactly.
   LUMORA_EXPECT(points_per_proof != 0, "chunk size must be non-zero");
   std::vector<blst_fr> evaluations = evaluation_domain.fft_scalars(std::move(coefficients));
   reverse_bit_order(evaluations);

@@ -1,6 +1,5 @@
 #include "cryptography/kzg_multi_open/fk20/verifier.hpp"
 
-#include <openssl/evp.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
@@ -12,7 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "common/stop.hpp"
 #include "cryptography/bls12_381/batch_normalize.hpp"
@@ -20,11 +19,12 @@
 #include "cryptography/bls12_381/hash_to_scalar.hpp"
 #include "cryptography/bls12_381/lincomb.hpp"
 #include "cryptography/kzg_multi_open/fk20/cosets.hpp"
+#include "cryptography/polynomial/bit_reverse.hpp"
+#include "cryptography/polynomial/poly_coeff.hpp"
 
 namespace lumora_multi_open {
 
 using lumora_bls12_381::fr_mul;
-using lumora_bls12_381::fr_one;
 using lumora_bls12_381::fr_pow;
 using lumora_bls12_381::lincomb::g1_lincomb;
 
@@ -37,25 +37,7 @@ constexpr std::string_view DOMAIN_SEPARATOR = "RCKZGCBATCH__V1_";
 constexpr size_t OPENINGS_PER_TASK = 16;
 
 void check_index(uint64_t index, size_t len) {
-  if (index >= len) {
-    lumora::stop("index out of bounds: the len is " + std::to_string(len) + " but the index is " +
-                 std::to_string(index));
-  }
-}
-
-template <class T>
-const T& at(const std::vector<T>& values, uint64_t index) {
-  check_index(index, values.size());
-  return values[index];
-}
-
-uint64_t reverse_bits(uint64_t x, unsigned bits) {
-  uint64_t r = 0;
-  for (unsigned b = 0; b < bits; ++b) {
-    r = (r << 1) | (x & 1);
-    x >>= 1;
-  }
-  return r;
+  if (index >= len) lumora::stop_index_out_of_bounds(len, index);
 }
 
 std::vector<blst_fr> compute_coset_shifts(uint64_t number_of_points_to_open, uint64_t coset_size) {
@@ -63,13 +45,9 @@ std::vector<blst_fr> compute_coset_shifts(uint64_t number_of_points_to_open, uin
   const uint64_t num_cosets = number_of_points_to_open / coset_size;
   const unsigned bits = static_cast<unsigned>(std::countr_zero(num_cosets));
   std::vector<blst_fr> shifts(num_cosets);
-  for (uint64_t k = 0; k < num_cosets; ++k) shifts[k] = fr_pow(generator, reverse_bits(k, bits));
+  for (uint64_t k = 0; k < num_cosets; ++k)
+    shifts[k] = fr_pow(generator, lumora_polynomial::reverse_bits(k, bits));
   return shifts;
-}
-
-blst_p2_affine negated(blst_p2_affine point) {
-  if (!blst_p2_affine_is_inf(&point)) blst_fp2_cneg(&point.y, &point.y, true);
-  return point;
 }
 
 // Writes into a buffer sized in advance; the caller has checked the total.
@@ -100,6 +78,7 @@ class TranscriptWriter {
 
 void check_counts(size_t num_commitment_indices, size_t num_cell_indices, size_t num_cosets,
                   size_t num_proofs) {
+  // Fixed texts: callers match them exactly.
   lumora::assert_eq(num_commitment_indices, num_proofs,
                     "Expected to have a proof for each commitment opening");
   lumora::assert_eq(num_commitment_indices, num_cell_indices,
@@ -114,12 +93,13 @@ FK20Verifier::FK20Verifier(VerificationKey verification_key_in, uint64_t number_
     : verification_key(std::move(verification_key_in)),
       coset_shifts(compute_coset_shifts(number_of_points_to_open, verification_key.coset_size)),
       coset_domain(verification_key.coset_size),
-      tau_pow_coset_size_g2(at(verification_key.g2s, verification_key.coset_size)),
-      neg_g2_generator(negated(verification_key.g2_generator)) {
+      tau_pow_coset_size_g2(lumora::checked_at(verification_key.g2s, verification_key.coset_size)),
+      neg_g2_generator(lumora_bls12_381::p2_affine_neg(verification_key.g2_generator)) {
   coset_shifts_pow_coset_size.reserve(coset_shifts.size());
   coset_shifts_and_inverses.reserve(coset_shifts.size());
   for (const blst_fr& shift : coset_shifts) {
     coset_shifts_pow_coset_size.push_back(fr_pow(shift, verification_key.coset_size));
+    // Fixed text: callers match it exactly.
     LUMORA_EXPECT(!lumora_bls12_381::fr_is_zero(shift), "cosets should be non-zero");
     coset_shifts_and_inverses.emplace_back(shift, lumora_bls12_381::fr_inverse(shift));
   }
@@ -146,11 +126,13 @@ using TranscriptPiece = Scratch<uint8_t>;
 // OPENINGS_PER_TASK openings, written in parallel. A batch with a coset of
 // another size is written as one piece in one pass, since its openings would
 // not fill equal slices.
-std::vector<TranscriptPiece> write_transcript(
-    const TranscriptLayout& layout, uint64_t polynomial_bound, uint64_t coset_size,
-    std::span<const blst_p1_affine> row_commitments, std::span<const uint64_t> commitment_indices,
-    std::span<const uint64_t> cell_indices, std::span<const std::vector<blst_fr>> cosets,
-    std::span<const blst_p1_affine> proofs) {
+std::vector<TranscriptPiece> write_transcript(const TranscriptLayout& layout,
+                                              uint64_t polynomial_bound, uint64_t coset_size,
+                                              std::span<const blst_p1_affine> row_commitments,
+                                              std::span<const uint64_t> commitment_indices,
+                                              std::span<const uint64_t> cell_indices,
+                                              std::span<const std::vector<blst_fr>> cosets,
+                                              std::span<const blst_p1_affine> proofs) {
   const size_t n = commitment_indices.size();
   const auto write_header = [&](TranscriptWriter& w) {
     w.bytes(reinterpret_cast<const uint8_t*>(DOMAIN_SEPARATOR.data()), DOMAIN_SEPARATOR.size());
@@ -216,17 +198,9 @@ TranscriptLayout transcript_layout(uint64_t coset_size,
 
 // SHA-256 of the pieces' concatenation, reduced to a field element.
 blst_fr hash_transcript(std::span<const TranscriptPiece> pieces) {
-  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
-                                                                    EVP_MD_CTX_free);
-  bool ok = ctx != nullptr && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
-  for (const TranscriptPiece& piece : pieces) {
-    ok = ok && EVP_DigestUpdate(ctx.get(), piece.data(), piece.size()) == 1;
-  }
-  std::array<uint8_t, 32> digest;
-  unsigned int digest_len = 0;
-  ok = ok && EVP_DigestFinal_ex(ctx.get(), digest.data(), &digest_len) == 1;
-  LUMORA_EXPECT(ok && digest_len == digest.size(), "infallible: SHA-256 digest failed");
-  return lumora_bls12_381::reduce_bytes_to_scalar_bias(digest);
+  lumora_bls12_381::Sha256 hash;
+  for (const TranscriptPiece& piece : pieces) hash.update(piece);
+  return lumora_bls12_381::reduce_bytes_to_scalar_bias(hash.finish());
 }
 
 }  // namespace
@@ -305,20 +279,16 @@ lumora::Result<void, FK20VerifierError> FK20Verifier::verify_multi_opening(
         buffer = coset_domain.ifft_scalars(std::move(buffer));
         // q_j * h_k^-j: coefficients of I_i(X) = q(X / h_k).
         const blst_fr& shift_inv = coset_shifts_and_inverses[cell_indices[i]].second;
-        blst_fr power = fr_one();
-        blst_fr* out = &interpolated[run][t * coset_size];
-        for (size_t j = 0; j < coset_size; ++j) {
-          out[j] = fr_mul(buffer[j], power);
-          power = fr_mul(power, shift_inv);
-        }
+        lumora_polynomial::scale_by_powers(
+            std::span<const blst_fr>(buffer).first(coset_size), shift_inv,
+            std::span<blst_fr>(&interpolated[run][t * coset_size], coset_size));
       }
     });
   };
   blst_fr r;
   tbb::parallel_invoke([&] { r = hash_transcript(transcript); }, interpolate);
 
-  std::vector<blst_fr> r_powers(n);
-  for (size_t i = 0; i < n; ++i) r_powers[i] = i == 0 ? fr_one() : fr_mul(r_powers[i - 1], r);
+  const std::vector<blst_fr> r_powers = lumora_bls12_381::fr_powers(r, n);
 
   // r^i h_{k_i}^l
   std::vector<blst_fr> weighted_r_powers(n);
@@ -371,6 +341,7 @@ lumora::Result<void, FK20VerifierError> FK20Verifier::verify_multi_opening(
                        [&] { p2 = g1_lincomb(proofs, weighted_r_powers); },
                        [&] { c = g1_lincomb(row_commitments, weights); },
                        [&] { interpolation = interpolation_commitment(); });
+  // Fixed texts: callers match them exactly.
   LUMORA_EXPECT(p1.has_value(), "number of proofs and number of r_powers should be the same");
   LUMORA_EXPECT(p2.has_value(),
                 "number of proofs and number of weighted_r_powers should be the same");

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "cryptography/bls12_381/field.hpp"
+#include "cryptography/polynomial/bit_reverse.hpp"
 #include "cryptography/polynomial/domain.hpp"
 #include "cryptography/polynomial/fft.hpp"
+#include "cryptography/polynomial/poly_coeff.hpp"
 
 namespace {
 
@@ -260,6 +262,24 @@ TEST(Fft, CosetTransformScalesCoefficients) {
   expect_fr_eq(d.coset_fft_scalars(coeffs, g), d.fft_scalars(scaled));
 }
 
+// Scaled coefficients describe p(g X): equal values at z and g z, in place or
+// into separate storage.
+TEST(PolyCoeff, ScaleByPowersGivesPOfGX) {
+  const auto coeffs = random_scalars(33, 13);
+  const auto points = random_scalars(2, 14);
+  const blst_fr& g = points[0];
+  const blst_fr& z = points[1];
+  std::vector<blst_fr> scaled(coeffs.size());
+  lumora_polynomial::scale_by_powers(coeffs, g, scaled);
+  EXPECT_TRUE(fr_eq(evaluate(scaled, z), evaluate(coeffs, fr_mul(g, z))));
+  auto in_place = coeffs;
+  lumora_polynomial::scale_by_powers(in_place, g, in_place);
+  expect_fr_eq(in_place, scaled);
+  std::vector<blst_fr> none;
+  lumora_polynomial::scale_by_powers(none, g, none);
+  EXPECT_TRUE(none.empty());
+}
+
 // [c_j]G transformed equals [X_k]G for X the field transform of c.
 TEST(FftG1, AgreesWithFieldTransform) {
   for (uint64_t n : {2u, 8u, 128u}) {
@@ -335,6 +355,32 @@ TEST(Fft, BitReversePermutation) {
   }
 }
 
+// The integer form every component uses: the low `bits` bits reversed, the
+// rest dropped, at both ends of the range of widths.
+TEST(Fft, ReverseBits) {
+  struct Case {
+    uint64_t x;
+    unsigned bits;
+    uint64_t want;
+  };
+  const Case cases[] = {
+      {0, 0, 0},
+      {5, 0, 0},
+      {1, 1, 1},
+      {0b001, 3, 0b100},
+      {0b110, 3, 0b011},
+      {0b1011, 3, 0b110},  // bit 3 is above the width
+      {1, 7, 64},
+      {127, 7, 127},
+      {1, 13, 4096},
+      {0x0123456789abcdefULL, 64, 0xf7b3d591e6a2c480ULL},
+      {1, 64, uint64_t{1} << 63},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lumora_polynomial::reverse_bits(c.x, c.bits), c.want) << c.x << " " << c.bits;
+  }
+}
+
 using FftDeathTest = ::testing::Test;
 
 TEST(FftDeathTest, StopsOnLengthsThatAreNotPowersOfTwo) {
@@ -356,14 +402,14 @@ TEST(FftDeathTest, StopsOnLengthsThatAreNotPowersOfTwo) {
 // results as run alone.
 TEST(Fft, NestedParallelUseIsDeterministic) {
   const Domain d(8192);
-  constexpr size_t kJobs = 12;
-  std::vector<std::vector<blst_fr>> inputs(kJobs), want(kJobs), got(kJobs);
-  for (size_t i = 0; i < kJobs; ++i) {
+  constexpr size_t JOBS = 12;
+  std::vector<std::vector<blst_fr>> inputs(JOBS), want(JOBS), got(JOBS);
+  for (size_t i = 0; i < JOBS; ++i) {
     inputs[i] = random_scalars(4096, 1000 + i);
     want[i] = d.fft_scalars(inputs[i]);
   }
-  tbb::parallel_for(size_t{0}, kJobs, [&](size_t i) { got[i] = d.fft_scalars(inputs[i]); });
-  for (size_t i = 0; i < kJobs; ++i) expect_fr_eq(got[i], want[i]);
+  tbb::parallel_for(size_t{0}, JOBS, [&](size_t i) { got[i] = d.fft_scalars(inputs[i]); });
+  for (size_t i = 0; i < JOBS; ++i) expect_fr_eq(got[i], want[i]);
 }
 
 }  // namespace
