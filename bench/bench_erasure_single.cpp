@@ -52,8 +52,7 @@ void BM_VerifyKzgProof(benchmark::State& state) {
   const auto [proof, y] = prover().compute_kzg_proof(poly, z);
   const blst_p1_affine commitment = known_tau_setup().commit_by_tau(poly);
   verifier();
-  measure(state,
-          [&] { return verifier().verify_kzg_proof(commitment, z, y, proof).has_value(); });
+  measure(state, [&] { return verifier().verify_kzg_proof(commitment, z, y, proof).has_value(); });
 }
 
 void BM_VerifyKzgProofBatch64(benchmark::State& state) {

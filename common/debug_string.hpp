@@ -52,11 +52,17 @@ DebugField<T> debug_field(std::string_view name, const T& value) {
 namespace debug_detail {
 
 template <class T>
-concept NamedVariant = requires { T::debug_name; };
+concept NamedVariant = requires {
+  T::debug_name;
+};
 template <class T>
-concept TupleVariant = NamedVariant<T> && requires(const T& t) { t.payload; };
+concept TupleVariant = NamedVariant<T> && requires(const T& t) {
+  t.payload;
+};
 template <class T>
-concept StructVariant = NamedVariant<T> && requires(const T& t) { t.debug_fields(); };
+concept StructVariant = NamedVariant<T> && requires(const T& t) {
+  t.debug_fields();
+};
 
 template <class T>
 void render(std::string& out, const T& value);

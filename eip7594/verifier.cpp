@@ -134,8 +134,8 @@ LumoraResult<void> DASContext::verify_cell_kzg_proof_batch(
   if (!*proof_points) return Err(verifier::serialization_error(std::move(*proof_points).error()));
   if (!*cosets) return Err(verifier::serialization_error(std::move(*cosets).error()));
 
-  auto verdict = verifier_ctx.verifier.verify_multi_opening(
-      **row_points, commitment_indices, cell_indices, **cosets, **proof_points);
+  auto verdict = verifier_ctx.verifier.verify_multi_opening(**row_points, commitment_indices,
+                                                            cell_indices, **cosets, **proof_points);
   if (!verdict) return Err(verifier::verifier_error(ve::FK20{std::move(verdict).error()}));
   return {};
 }

@@ -32,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                          proof, false),
                  "Ok");
   Outputs verdict;
-  FUZZ_EXPECT_EQ(verdict_outcome(lumora_verify_blob_kzg_proof(ctx, blob.data(),
-                                                              out.commitment.data(),
-                                                              proof.proof.data(), verdict.verdict()),
-                                 verdict),
-                 "Ok 1");
+  FUZZ_EXPECT_EQ(
+      verdict_outcome(lumora_verify_blob_kzg_proof(ctx, blob.data(), out.commitment.data(),
+                                                   proof.proof.data(), verdict.verdict()),
+                      verdict),
+      "Ok 1");
   return 0;
 }

@@ -16,19 +16,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
   Outputs own;
   if (canonical) {
-    FUZZ_EXPECT_EQ(outcome(lumora_blob_to_kzg_commitment(ctx, blob.data(), own.commitment.data()),
-                           own, false),
-                   "Ok");
+    FUZZ_EXPECT_EQ(
+        outcome(lumora_blob_to_kzg_commitment(ctx, blob.data(), own.commitment.data()), own, false),
+        "Ok");
   }
-  const Bytes commitment = canonical && data.ConsumeBool() ? own.commitment : fuzz_point(data).bytes;
+  const Bytes commitment =
+      canonical && data.ConsumeBool() ? own.commitment : fuzz_point(data).bytes;
 
   Outputs out;
-  const std::string got = outcome(
-      lumora_compute_blob_kzg_proof(ctx, blob.data(), commitment.data(), out.proof.data()), out,
-      false);
+  const std::string got =
+      outcome(lumora_compute_blob_kzg_proof(ctx, blob.data(), commitment.data(), out.proof.data()),
+              out, false);
   if (!canonical) {
-    FUZZ_EXPECT_EQ(got, "EIP4844(Serialization(" + scalar_error(&blob[*first_bad_element(blob)]) +
-                            "))");
+    FUZZ_EXPECT_EQ(got,
+                   "EIP4844(Serialization(" + scalar_error(&blob[*first_bad_element(blob)]) + "))");
     return 0;
   }
   if (!is_valid_point(commitment.data())) {

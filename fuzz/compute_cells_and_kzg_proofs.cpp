@@ -24,10 +24,9 @@ void round_trip(FuzzedDataProvider& data, const Extended& e) {
   for (const Bytes& proof : e.proofs) FUZZ_CHECK(is_valid_point(proof.data()), "proof");
 
   Outputs cells_only;
-  FUZZ_EXPECT_EQ(
-      outcome(lumora_compute_cells(ctx, e.blob.data(), cells_only.cell_ptrs.data()), cells_only,
-              false),
-      "Ok");
+  FUZZ_EXPECT_EQ(outcome(lumora_compute_cells(ctx, e.blob.data(), cells_only.cell_ptrs.data()),
+                         cells_only, false),
+                 "Ok");
   FUZZ_CHECK(cells_only.cells == e.cells, "compute_cells differs");
 
   // A batch of cells of this blob, indices chosen by the input.
@@ -44,11 +43,10 @@ void round_trip(FuzzedDataProvider& data, const Extended& e) {
   const auto verify = [&] {
     const PointerList c(commitments), l(cells), p(proofs);
     Outputs out;
-    return verdict_outcome(
-        lumora_verify_cell_kzg_proof_batch(ctx, c.count(), c.data(), indices.size(),
-                                           data_or_null(indices), l.count(), l.data(), p.count(),
-                                           p.data(), out.verdict()),
-        out);
+    return verdict_outcome(lumora_verify_cell_kzg_proof_batch(
+                               ctx, c.count(), c.data(), indices.size(), data_or_null(indices),
+                               l.count(), l.data(), p.count(), p.data(), out.verdict()),
+                           out);
   };
   FUZZ_EXPECT_EQ(verify(), "Ok 1");
   if (data.ConsumeBool()) {
@@ -72,10 +70,9 @@ void round_trip(FuzzedDataProvider& data, const Extended& e) {
   for (const uint64_t index : order) kept.push_back(e.cells[index]);
   const PointerList list(kept);
   Outputs recovered;
-  FUZZ_EXPECT_EQ(outcome(lumora_recover_cells_and_proofs(ctx, list.count(), list.data(),
-                                                         order.size(), order.data(),
-                                                         recovered.cell_ptrs.data(),
-                                                         recovered.proof_ptrs.data()),
+  FUZZ_EXPECT_EQ(outcome(lumora_recover_cells_and_proofs(
+                             ctx, list.count(), list.data(), order.size(), order.data(),
+                             recovered.cell_ptrs.data(), recovered.proof_ptrs.data()),
                          recovered, false),
                  "Ok");
   FUZZ_CHECK(recovered.cells == e.cells, "recovered cells differ");
@@ -89,10 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   Bytes blob = fuzz_blob(data);
 
   Outputs out;
-  const std::string got = outcome(lumora_compute_cells_and_kzg_proofs(
-                                      context(), blob.data(), out.cell_ptrs.data(),
-                                      out.proof_ptrs.data()),
-                                  out, false);
+  const std::string got =
+      outcome(lumora_compute_cells_and_kzg_proofs(context(), blob.data(), out.cell_ptrs.data(),
+                                                  out.proof_ptrs.data()),
+              out, false);
   if (const auto bad = first_bad_element(blob)) {
     FUZZ_EXPECT_EQ(got, "Serialization(" + scalar_error(&blob[*bad]) + ")");
     make_canonical(blob);

@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const Bytes z = fuzz_z(data);
 
   Outputs out;
-  const std::string got = outcome(
-      lumora_compute_kzg_proof(ctx, blob.data(), z.data(), out.proof.data(), out.y.data()), out,
-      false);
+  const std::string got =
+      outcome(lumora_compute_kzg_proof(ctx, blob.data(), z.data(), out.proof.data(), out.y.data()),
+              out, false);
   if (const auto bad = first_bad_element(blob)) {
     FUZZ_EXPECT_EQ(got, "EIP4844(Serialization(" + scalar_error(&blob[*bad]) + "))");
     return 0;
@@ -75,10 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   }
 
   Outputs commitment;
-  FUZZ_EXPECT_EQ(outcome(lumora_blob_to_kzg_commitment(ctx, blob.data(),
-                                                       commitment.commitment.data()),
-                         commitment, false),
-                 "Ok");
+  FUZZ_EXPECT_EQ(
+      outcome(lumora_blob_to_kzg_commitment(ctx, blob.data(), commitment.commitment.data()),
+              commitment, false),
+      "Ok");
   const auto verify = [&](const Bytes& y) {
     Outputs v;
     return verdict_outcome(lumora_verify_kzg_proof(ctx, commitment.commitment.data(), z.data(),

@@ -112,7 +112,8 @@ Bytes fuzz_scalar(FuzzedDataProvider& data) {
     case 1: {
       Bytes bytes(SCALAR_SIZE, 0);
       const uint64_t value = data.ConsumeIntegral<uint64_t>();
-      for (size_t i = 0; i < 8; ++i) bytes[SCALAR_SIZE - 1 - i] = static_cast<uint8_t>(value >> (8 * i));
+      for (size_t i = 0; i < 8; ++i)
+        bytes[SCALAR_SIZE - 1 - i] = static_cast<uint8_t>(value >> (8 * i));
       return bytes;
     }
     case 2: {  // r - 3 .. r + 2

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/c_api.hpp"
 #include "lumora.h"
+#include "testing/c_api.hpp"
 
 namespace lumora_fuzz {
 
@@ -41,19 +41,19 @@ constexpr size_t ELEMENTS_PER_CELL = CELL_SIZE / SCALAR_SIZE;
 
 [[noreturn]] void fail(const std::string& what);
 
-#define FUZZ_CHECK(cond, detail)                                                   \
-  do {                                                                             \
-    if (!(cond)) ::lumora_fuzz::fail(std::string("check failed: " #cond ": ") +   \
-                                     std::string(detail));                         \
+#define FUZZ_CHECK(cond, detail)                                                           \
+  do {                                                                                     \
+    if (!(cond))                                                                           \
+      ::lumora_fuzz::fail(std::string("check failed: " #cond ": ") + std::string(detail)); \
   } while (0)
 
-#define FUZZ_EXPECT_EQ(got, expected)                                              \
-  do {                                                                             \
-    const std::string got_text = (got);                                            \
-    const std::string expected_text = (expected);                                  \
-    if (got_text != expected_text) {                                               \
-      ::lumora_fuzz::fail("got " + got_text + "\nexpected " + expected_text);      \
-    }                                                                              \
+#define FUZZ_EXPECT_EQ(got, expected)                                         \
+  do {                                                                        \
+    const std::string got_text = (got);                                       \
+    const std::string expected_text = (expected);                             \
+    if (got_text != expected_text) {                                          \
+      ::lumora_fuzz::fail("got " + got_text + "\nexpected " + expected_text); \
+    }                                                                         \
   } while (0)
 
 // The process's one context, without precomputed tables so that start-up

@@ -15,7 +15,6 @@
 
 #include "keyquill.h"
 
-
 namespace {
 
 using Key = std::array<unsigned char, 65>;

@@ -48,12 +48,13 @@ std::string expected_validation_error(const std::vector<uint64_t>& indices,
 void check_recovered(const Outputs& out) {
   const DASContext* ctx = context();
   Bytes blob;
-  for (size_t i = 0; i < CELLS / 2; ++i) blob.insert(blob.end(), out.cells[i].begin(), out.cells[i].end());
+  for (size_t i = 0; i < CELLS / 2; ++i)
+    blob.insert(blob.end(), out.cells[i].begin(), out.cells[i].end());
   Outputs commitment;
-  FUZZ_EXPECT_EQ(outcome(lumora_blob_to_kzg_commitment(ctx, blob.data(),
-                                                       commitment.commitment.data()),
-                         commitment, false),
-                 "Ok");
+  FUZZ_EXPECT_EQ(
+      outcome(lumora_blob_to_kzg_commitment(ctx, blob.data(), commitment.commitment.data()),
+              commitment, false),
+      "Ok");
   std::vector<uint64_t> indices(CELLS);
   std::iota(indices.begin(), indices.end(), 0);
   const std::vector<Bytes> commitments(CELLS, commitment.commitment);
@@ -81,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       std::swap(order[i], order[data.ConsumeIntegralInRange<size_t>(0, i)]);
     }
     size_t count = CELLS / 2 + data.ConsumeIntegralInRange<size_t>(0, CELLS / 2);
-    if (data.ConsumeIntegralInRange<int>(0, 7) == 7) count -= data.ConsumeIntegralInRange<size_t>(1, 2);
+    if (data.ConsumeIntegralInRange<int>(0, 7) == 7)
+      count -= data.ConsumeIntegralInRange<size_t>(1, 2);
     order.resize(count);
     indices = order;
   } else {
@@ -116,18 +118,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
   const PointerList list(cells);
   Outputs out;
-  const std::string got = outcome(
-      lumora_recover_cells_and_proofs(context(), list.count(), list.data(), indices.size(),
-                                      data_or_null(indices), out.cell_ptrs.data(),
-                                      out.proof_ptrs.data()),
-      out, false);
+  const std::string got =
+      outcome(lumora_recover_cells_and_proofs(context(), list.count(), list.data(), indices.size(),
+                                              data_or_null(indices), out.cell_ptrs.data(),
+                                              out.proof_ptrs.data()),
+              out, false);
   if (const std::string expected = expected_validation_error(indices, cells); !expected.empty()) {
     FUZZ_EXPECT_EQ(got, expected);
     return 0;
   }
 
   bool genuine = true;
-  for (size_t i = 0; i < cells.size(); ++i) genuine = genuine && cells[i] == source.cells[indices[i]];
+  for (size_t i = 0; i < cells.size(); ++i)
+    genuine = genuine && cells[i] == source.cells[indices[i]];
   if (genuine) {
     FUZZ_EXPECT_EQ(got, "Ok");
     FUZZ_CHECK(out.cells == source.cells && out.proofs == source.proofs, "known blob");

@@ -11,10 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const BlobTriple t = fuzz_blob_triple(data);
 
   Outputs out;
-  const std::string got = verdict_outcome(
-      lumora_verify_blob_kzg_proof(context(), t.blob.data(), t.commitment.data(), t.proof.data(),
-                                   out.verdict()),
-      out);
+  const std::string got =
+      verdict_outcome(lumora_verify_blob_kzg_proof(context(), t.blob.data(), t.commitment.data(),
+                                                   t.proof.data(), out.verdict()),
+                      out);
   if (const auto bad = first_bad_element(t.blob)) {
     FUZZ_EXPECT_EQ(got, "EIP4844(Serialization(" + scalar_error(&t.blob[*bad]) + "))");
   } else if (!is_valid_point(t.commitment.data())) {

@@ -13,9 +13,9 @@ std::string expected_outcome(const std::vector<Bytes>& blobs, const std::vector<
                              const std::vector<Bytes>& proofs) {
   if (blobs.size() != commitments.size() || blobs.size() != proofs.size()) {
     return "EIP4844(Verifier(BatchVerificationInputsMustHaveSameLength { blobs_len: " +
-           std::to_string(blobs.size()) + ", commitments_len: " +
-           std::to_string(commitments.size()) + ", proofs_len: " + std::to_string(proofs.size()) +
-           " }))";
+           std::to_string(blobs.size()) +
+           ", commitments_len: " + std::to_string(commitments.size()) +
+           ", proofs_len: " + std::to_string(proofs.size()) + " }))";
   }
   for (const Bytes& blob : blobs) {
     if (const auto bad = first_bad_element(blob)) {
@@ -63,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
   const PointerList b(blobs), c(commitments), p(proofs);
   Outputs out;
-  FUZZ_EXPECT_EQ(verdict_outcome(lumora_verify_blob_kzg_proof_batch(
-                                     context(), b.count(), b.data(), c.count(), c.data(),
-                                     p.count(), p.data(), out.verdict()),
+  FUZZ_EXPECT_EQ(verdict_outcome(lumora_verify_blob_kzg_proof_batch(context(), b.count(), b.data(),
+                                                                    c.count(), c.data(), p.count(),
+                                                                    p.data(), out.verdict()),
                                  out),
                  expected_outcome(blobs, commitments, proofs));
   return 0;

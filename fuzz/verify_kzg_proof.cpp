@@ -56,10 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   }
 
   Outputs out;
-  const std::string got = verdict_outcome(
-      lumora_verify_kzg_proof(context(), commitment.bytes.data(), z.data(), y.data(),
-                              proof.bytes.data(), out.verdict()),
-      out);
+  const std::string got =
+      verdict_outcome(lumora_verify_kzg_proof(context(), commitment.bytes.data(), z.data(),
+                                              y.data(), proof.bytes.data(), out.verdict()),
+                      out);
   for (const Bytes* point : {&commitment.bytes, &proof.bytes}) {
     if (!is_valid_point(point->data())) {
       FUZZ_EXPECT_EQ(got, "EIP4844(Serialization(" + point_error(point->data()) + "))");
@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   FUZZ_CHECK(got == "Ok 0" || got == "Ok 1", got);
   if (!proof.dlog) return 0;  // a valid point of unknown discrete log: no oracle
   const blst_scalar& k = *proof.dlog;
-  blst_p1 expected = generator_times(sub_mul(scalar_from_be(y.data()), k, scalar_from_be(z.data())));
+  blst_p1 expected =
+      generator_times(sub_mul(scalar_from_be(y.data()), k, scalar_from_be(z.data())));
   const blst_p1 k_tau = tau_g1_times(k);
   blst_p1_add_or_double(&expected, &expected, &k_tau);
   FUZZ_EXPECT_EQ(got, compress(expected) == commitment.bytes ? "Ok 1" : "Ok 0");

@@ -63,7 +63,8 @@ int keyquill_jni(const unsigned char *message_hash, const unsigned char *signatu
   secp256k1_ecdsa_recoverable_signature parsed;
   secp256k1_pubkey pubkey;
   size_t output_length = KEYQUILL_PUBKEY_SIZE;
-  if (secp256k1_ecdsa_recoverable_signature_parse_compact(context, &parsed, signature, recovery_id) != 1) {
+  if (secp256k1_ecdsa_recoverable_signature_parse_compact(context, &parsed, signature,
+                                                          recovery_id) != 1) {
     return 1;
   }
   if (secp256k1_ecdsa_recover(context, &pubkey, &parsed, message_hash) != 1) {

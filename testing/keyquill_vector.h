@@ -6,9 +6,9 @@
  * (libsecp256k1's recoverable signing), so the key it recovers is the
  * generator. */
 
-static const unsigned char KEYQUILL_VECTOR_HASH[32] = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+static const unsigned char KEYQUILL_VECTOR_HASH[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                                       11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 static const unsigned char KEYQUILL_VECTOR_SIGNATURE[64] = {
     0xa9, 0x51, 0xb0, 0xcf, 0x98, 0xbd, 0x51, 0xc6, 0x14, 0xc8, 0x02, 0xa6, 0x5a, 0x41, 0x8f, 0xa4,
     0x24, 0x82, 0xdc, 0x5c, 0x45, 0xc9, 0x39, 0x4e, 0x39, 0xc0, 0xd9, 0x87, 0x73, 0xc5, 0x1c, 0xd5,

@@ -67,7 +67,7 @@ void run_suite(const Suite<Context>& suite, std::type_identity_t<Context> ctx,
 
 // Ends the test, failed, when the vectors are missing: a conformance run
 // that ran no case must not pass.
-#define LUMORA_REQUIRE_VECTORS()                              \
-  do {                                                        \
-    if (!::lumora_testing::vectors_available()) return;       \
+#define LUMORA_REQUIRE_VECTORS()                        \
+  do {                                                  \
+    if (!::lumora_testing::vectors_available()) return; \
   } while (0)

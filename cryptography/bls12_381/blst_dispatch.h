@@ -16,9 +16,9 @@
 #include <stdbool.h>
 
 #if defined(__GNUC__) && !defined(_WIN32)
-# define LUMORA_BLST_DISPATCH_API __attribute__((visibility("hidden")))
+#define LUMORA_BLST_DISPATCH_API __attribute__((visibility("hidden")))
 #else
-# define LUMORA_BLST_DISPATCH_API
+#define LUMORA_BLST_DISPATCH_API
 #endif
 
 #ifdef __cplusplus

@@ -16,9 +16,9 @@
 
 #include "cryptography/bls12_381/field.hpp"
 #include "cryptography/bls12_381/hash_to_scalar.hpp"
-#include "testing/known_tau_setup.hpp"
 #include "eip4844/tests/eip4844_fixture.hpp"
 #include "eip4844/verifier.hpp"
+#include "testing/known_tau_setup.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/c_api_gtest.hpp"
 #include "lumora.h"
+#include "testing/c_api_gtest.hpp"
 #include "testing/failing_new.hpp"
 
 // Requests no heap can serve go on to malloc (testing/failing_new.cpp),

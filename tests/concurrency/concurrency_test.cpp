@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "testing/c_api_gtest.hpp"
 #include "lumora.h"
+#include "testing/c_api_gtest.hpp"
 
 #if defined(__SANITIZE_THREAD__)
 #define LUMORA_TEST_TSAN 1
@@ -182,14 +182,14 @@ std::vector<Operation> operations() {
       },
       [](const DASContext* ctx, const Workload& w) {
         Outputs out;
-        return verdict(lumora_verify_kzg_proof(ctx, w.commitments[0].data(), w.z.data(),
-                                               w.y.data(), w.z_proof.data(), out.verdict()),
+        return verdict(lumora_verify_kzg_proof(ctx, w.commitments[0].data(), w.z.data(), w.y.data(),
+                                               w.z_proof.data(), out.verdict()),
                        out);
       },
       [](const DASContext* ctx, const Workload& w) {
         Outputs out;
-        return verdict(lumora_verify_kzg_proof(ctx, w.commitments[1].data(), w.z.data(),
-                                               w.y.data(), w.z_proof.data(), out.verdict()),
+        return verdict(lumora_verify_kzg_proof(ctx, w.commitments[1].data(), w.z.data(), w.y.data(),
+                                               w.z_proof.data(), out.verdict()),
                        out);
       },
       [](const DASContext* ctx, const Workload& w) {

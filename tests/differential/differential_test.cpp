@@ -37,7 +37,8 @@ struct Mode {
   bool use_precomp;
   bool one_thread;
   std::string name() const {
-    return std::string(use_precomp ? "tables" : "no tables") + (one_thread ? ", one thread" : ", pool");
+    return std::string(use_precomp ? "tables" : "no tables") +
+           (one_thread ? ", one thread" : ", pool");
   }
 };
 
@@ -57,8 +58,8 @@ std::vector<std::pair<Mode, std::vector<std::string>>> lines_of_every_mode(
   return results;
 }
 
-void expect_same_lines(const std::vector<std::string>& got, const std::vector<std::string>& expected,
-                       const std::string& what) {
+void expect_same_lines(const std::vector<std::string>& got,
+                       const std::vector<std::string>& expected, const std::string& what) {
   EXPECT_EQ(got.size(), expected.size()) << what;
   for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i) {
     EXPECT_EQ(got[i], expected[i]) << what << ", line " << i;

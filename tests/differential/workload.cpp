@@ -94,13 +94,13 @@ std::vector<std::string> lines(const DASContext* ctx, const std::vector<uint64_t
                   produced(lumora_blob_to_kzg_commitment(ctx, e.blob.data(), o.commitment.data()),
                            [&] { return hex(o.commitment); }));
     e.commitment = o.commitment;
-    out.push_back(s + "cells " + produced(lumora_compute_cells(ctx, e.blob.data(), o.cell_ptrs.data()),
-                                          [&] { return digest_of(o.cells); }));
+    out.push_back(s + "cells " +
+                  produced(lumora_compute_cells(ctx, e.blob.data(), o.cell_ptrs.data()),
+                           [&] { return digest_of(o.cells); }));
     Outputs cp;
     out.push_back(s + "cells_and_proofs " +
-                  produced(lumora_compute_cells_and_kzg_proofs(ctx, e.blob.data(),
-                                                               cp.cell_ptrs.data(),
-                                                               cp.proof_ptrs.data()),
+                  produced(lumora_compute_cells_and_kzg_proofs(
+                               ctx, e.blob.data(), cp.cell_ptrs.data(), cp.proof_ptrs.data()),
                            [&] { return digest_of(cp.cells) + " " + digest_of(cp.proofs); }));
     e.cells = cp.cells;
     e.proofs = cp.proofs;
@@ -146,9 +146,9 @@ std::vector<std::string> lines(const DASContext* ctx, const std::vector<uint64_t
       some_cells.push_back(e.cells[i]);
       some_proofs.push_back(e.proofs[i]);
     }
-    out.push_back(s + "verify_cell_batch " +
-                  cell_batch(ctx, std::vector<Bytes>(4, e.commitment), some, some_cells,
-                             some_proofs));
+    out.push_back(
+        s + "verify_cell_batch " +
+        cell_batch(ctx, std::vector<Bytes>(4, e.commitment), some, some_cells, some_proofs));
     extended.push_back(std::move(e));
   }
   if (extended.size() < 2) return out;
@@ -165,13 +165,13 @@ std::vector<std::string> lines(const DASContext* ctx, const std::vector<uint64_t
   std::vector<Bytes> rotated(proofs.begin() + 1, proofs.end());
   rotated.push_back(proofs.front());
   out.push_back("blob_batch_rotated " + blob_batch(ctx, blobs, commitments, rotated));
-  out.push_back("cell_batch_two_rows " +
-                cell_batch(ctx, {a.commitment, b.commitment, a.commitment}, {1, 1, 100},
-                           {a.cells[1], b.cells[1], a.cells[100]},
-                           {a.proofs[1], b.proofs[1], a.proofs[100]}));
-  out.push_back("cell_batch_swapped " +
-                cell_batch(ctx, {a.commitment, b.commitment}, {1, 1}, {b.cells[1], a.cells[1]},
-                           {b.proofs[1], a.proofs[1]}));
+  out.push_back("cell_batch_two_rows " + cell_batch(ctx, {a.commitment, b.commitment, a.commitment},
+                                                    {1, 1, 100},
+                                                    {a.cells[1], b.cells[1], a.cells[100]},
+                                                    {a.proofs[1], b.proofs[1], a.proofs[100]}));
+  out.push_back("cell_batch_swapped " + cell_batch(ctx, {a.commitment, b.commitment}, {1, 1},
+                                                   {b.cells[1], a.cells[1]},
+                                                   {b.proofs[1], a.proofs[1]}));
 
   // Error messages, which the Java layer must give as its reasons.
   Bytes bad_blob = a.blob;
@@ -181,14 +181,12 @@ std::vector<std::string> lines(const DASContext* ctx, const std::vector<uint64_t
   out.push_back("error commitment " +
                 outcome(lumora_blob_to_kzg_commitment(ctx, bad_blob.data(), e1.commitment.data())));
   out.push_back("error cells " +
-                outcome(lumora_compute_cells_and_kzg_proofs(ctx, bad_blob.data(),
-                                                            e2.cell_ptrs.data(),
-                                                            e2.proof_ptrs.data())));
+                outcome(lumora_compute_cells_and_kzg_proofs(
+                    ctx, bad_blob.data(), e2.cell_ptrs.data(), e2.proof_ptrs.data())));
   const Bytes all_ones(32, 0xff);
-  out.push_back("error kzg_proof_z " + outcome(lumora_compute_kzg_proof(ctx, a.blob.data(),
-                                                                        all_ones.data(),
-                                                                        e3.proof.data(),
-                                                                        e3.y.data())));
+  out.push_back("error kzg_proof_z " +
+                outcome(lumora_compute_kzg_proof(ctx, a.blob.data(), all_ones.data(),
+                                                 e3.proof.data(), e3.y.data())));
   Bytes off_subgroup(48, 0);
   off_subgroup[0] = 0x80;  // x = 0: on the curve, outside the subgroup
   out.push_back("error blob_proof_commitment " +
@@ -196,8 +194,7 @@ std::vector<std::string> lines(const DASContext* ctx, const std::vector<uint64_t
                                                       e4.proof.data())));
   out.push_back("error verify_kzg_proof " +
                 verdict(lumora_verify_kzg_proof(ctx, a.commitment.data(), all_ones.data(),
-                                                all_ones.data(), off_subgroup.data(),
-                                                e5.verdict()),
+                                                all_ones.data(), off_subgroup.data(), e5.verdict()),
                         e5));
   const std::vector<Bytes> repeated_cells(64, a.cells[0]);
   const std::vector<uint64_t> repeated(64, 0);
@@ -206,13 +203,11 @@ std::vector<std::string> lines(const DASContext* ctx, const std::vector<uint64_t
   const std::vector<Bytes> few(a.cells.begin(), a.cells.begin() + 63);
   out.push_back("error recover_few " +
                 outcome(c_api_testing::recover(ctx, few, c_api_testing::first_indices(63), e7)));
-  out.push_back("error cell_batch_lengths " +
-                cell_batch(ctx, {a.commitment, a.commitment}, {0, 1}, {a.cells[0]},
-                           {a.proofs[0], a.proofs[1]}));
+  out.push_back("error cell_batch_lengths " + cell_batch(ctx, {a.commitment, a.commitment}, {0, 1},
+                                                         {a.cells[0]}, {a.proofs[0], a.proofs[1]}));
   out.push_back("error cell_batch_index " +
                 cell_batch(ctx, {a.commitment}, {128}, {a.cells[0]}, {a.proofs[0]}));
-  out.push_back("error blob_batch_lengths " +
-                blob_batch(ctx, blobs, {a.commitment}, proofs));
+  out.push_back("error blob_batch_lengths " + blob_batch(ctx, blobs, {a.commitment}, proofs));
   return out;
 }
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/c_api_gtest.hpp"
 #include "lumora.h"
+#include "testing/c_api_gtest.hpp"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -52,12 +52,12 @@ struct Inputs : c_api_testing::Extended {
   Bytes z_proof;
 
   Bytes bad_scalar = Bytes(32, 0xff);
-  Bytes bad_blob;          // element 5 is bad_scalar
-  Bytes bad_cell;          // element 9 of cell 10 is bad_scalar
-  Bytes no_flag_point;     // 48 zero bytes: no compression flag
-  Bytes off_subgroup;      // x = 0: on the curve, not in the subgroup
-  Bytes x_too_large;       // x above the base-field modulus
-  Bytes broken_infinity;   // the identity with a stray bit
+  Bytes bad_blob;         // element 5 is bad_scalar
+  Bytes bad_cell;         // element 9 of cell 10 is bad_scalar
+  Bytes no_flag_point;    // 48 zero bytes: no compression flag
+  Bytes off_subgroup;     // x = 0: on the curve, not in the subgroup
+  Bytes x_too_large;      // x above the base-field modulus
+  Bytes broken_infinity;  // the identity with a stray bit
 };
 
 Inputs make_inputs(const DASContext* ctx) {
@@ -65,8 +65,8 @@ Inputs make_inputs(const DASContext* ctx) {
   static_cast<c_api_testing::Extended&>(in) =
       c_api_testing::extend(ctx, c_api_testing::random_blob(77), c_api_testing::expect_ok);
   Outputs opening;
-  EXPECT_EQ(outcome(lumora_compute_kzg_proof(ctx, in.blob.data(), in.z.data(),
-                                             opening.proof.data(), opening.y.data())),
+  EXPECT_EQ(outcome(lumora_compute_kzg_proof(ctx, in.blob.data(), in.z.data(), opening.proof.data(),
+                                             opening.y.data())),
             "Ok");
   in.y = opening.y;
   in.z_proof = opening.proof;
@@ -142,8 +142,9 @@ const std::vector<Case>& cases() {
          return recover(ctx, cells_at(in.cells, first_indices(64)), first_indices(65), out);
        },
        [](auto&) {
-         return std::string("Recovery(NumCellIndicesNotEqualToNumCells { num_cell_indices: 65, "
-                            "num_cells: 64 })");
+         return std::string(
+             "Recovery(NumCellIndicesNotEqualToNumCells { num_cell_indices: 65, "
+             "num_cells: 64 })");
        }},
       {"recovery: index 2^64 - 1 (before a repeated one)",
        [](auto ctx, auto& in, auto& out) {
@@ -153,8 +154,9 @@ const std::vector<Case>& cases() {
          return recover(ctx, cells_at(in.cells, first_indices(64)), indices, out);
        },
        [](auto&) {
-         return std::string("Recovery(CellIndexOutOfRange { cell_index: 18446744073709551615, "
-                            "max_number_of_cells: 128 })");
+         return std::string(
+             "Recovery(CellIndexOutOfRange { cell_index: 18446744073709551615, "
+             "max_number_of_cells: 128 })");
        }},
       {"recovery: repeated index (before too few cells)",
        [](auto ctx, auto& in, auto& out) {
@@ -170,14 +172,16 @@ const std::vector<Case>& cases() {
          return recover(ctx, cells, first_indices(63), out);
        },
        [](auto&) {
-         return std::string("Recovery(NotEnoughCellsToReconstruct { num_cells_received: 63, "
-                            "min_cells_needed: 64 })");
+         return std::string(
+             "Recovery(NotEnoughCellsToReconstruct { num_cells_received: 63, "
+             "min_cells_needed: 64 })");
        }},
       {"recovery: no cells, null lists",
        [](auto ctx, auto&, auto& out) { return recover(ctx, {}, {}, out); },
        [](auto&) {
-         return std::string("Recovery(NotEnoughCellsToReconstruct { num_cells_received: 0, "
-                            "min_cells_needed: 64 })");
+         return std::string(
+             "Recovery(NotEnoughCellsToReconstruct { num_cells_received: 0, "
+             "min_cells_needed: 64 })");
        }},
       {"recovery: non-canonical element",
        [](auto ctx, auto& in, auto& out) {
@@ -192,9 +196,7 @@ const std::vector<Case>& cases() {
          cells[64] = in.cells[0];
          return recover(ctx, cells, first_indices(65), out);
        },
-       [](auto&) {
-         return std::string("Recovery(ReedSolomon(PolynomialHasInvalidLength { ");
-       }},
+       [](auto&) { return std::string("Recovery(ReedSolomon(PolynomialHasInvalidLength { "); }},
       // Cell batch, in the order of its checks.
       {"cell batch: one index fewer",
        [](auto ctx, auto& in, auto& out) {
@@ -202,9 +204,10 @@ const std::vector<Case>& cases() {
                                   {in.cells[0], in.cells[1]}, {in.proofs[0], in.proofs[1]}, out);
        },
        [](auto&) {
-         return std::string("Verifier(BatchVerificationInputsMustHaveSameLength { "
-                            "commitment_indices_len: 2, cell_indices_len: 1, cells_len: 2, "
-                            "proofs_len: 2 })");
+         return std::string(
+             "Verifier(BatchVerificationInputsMustHaveSameLength { "
+             "commitment_indices_len: 2, cell_indices_len: 1, cells_len: 2, "
+             "proofs_len: 2 })");
        }},
       {"cell batch: one cell fewer",
        [](auto ctx, auto& in, auto& out) {
@@ -212,9 +215,10 @@ const std::vector<Case>& cases() {
                                   {in.proofs[0], in.proofs[1]}, out);
        },
        [](auto&) {
-         return std::string("Verifier(BatchVerificationInputsMustHaveSameLength { "
-                            "commitment_indices_len: 2, cell_indices_len: 2, cells_len: 1, "
-                            "proofs_len: 2 })");
+         return std::string(
+             "Verifier(BatchVerificationInputsMustHaveSameLength { "
+             "commitment_indices_len: 2, cell_indices_len: 2, cells_len: 1, "
+             "proofs_len: 2 })");
        }},
       {"cell batch: one proof more",
        [](auto ctx, auto& in, auto& out) {
@@ -222,9 +226,10 @@ const std::vector<Case>& cases() {
                                   {in.proofs[0], in.proofs[1]}, out);
        },
        [](auto&) {
-         return std::string("Verifier(BatchVerificationInputsMustHaveSameLength { "
-                            "commitment_indices_len: 1, cell_indices_len: 1, cells_len: 1, "
-                            "proofs_len: 2 })");
+         return std::string(
+             "Verifier(BatchVerificationInputsMustHaveSameLength { "
+             "commitment_indices_len: 1, cell_indices_len: 1, cells_len: 1, "
+             "proofs_len: 2 })");
        }},
       {"cell batch: index 128 (before a bad commitment)",
        [](auto ctx, auto& in, auto& out) {
@@ -319,16 +324,18 @@ const std::vector<Case>& cases() {
                                   {in.blob_proof, in.blob_proof}, out);
        },
        [](auto&) {
-         return std::string("EIP4844(Verifier(BatchVerificationInputsMustHaveSameLength { "
-                            "blobs_len: 1, commitments_len: 2, proofs_len: 2 }))");
+         return std::string(
+             "EIP4844(Verifier(BatchVerificationInputsMustHaveSameLength { "
+             "blobs_len: 1, commitments_len: 2, proofs_len: 2 }))");
        }},
       {"blob batch: 2 blobs, 2 commitments, no proofs",
        [](auto ctx, auto& in, auto& out) {
          return verify_blob_batch(ctx, {in.blob, in.blob}, {in.commitment, in.commitment}, {}, out);
        },
        [](auto&) {
-         return std::string("EIP4844(Verifier(BatchVerificationInputsMustHaveSameLength { "
-                            "blobs_len: 2, commitments_len: 2, proofs_len: 0 }))");
+         return std::string(
+             "EIP4844(Verifier(BatchVerificationInputsMustHaveSameLength { "
+             "blobs_len: 2, commitments_len: 2, proofs_len: 0 }))");
        }},
       {"blob batch: second blob bad (before a bad first commitment)",
        [](auto ctx, auto& in, auto& out) {

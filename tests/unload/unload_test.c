@@ -115,7 +115,9 @@ static void keyquill_round(void) {
   if (recover != NULL) {
     unsigned char key[65];
     memset(key, 0xa5, sizeof key);
-    CHECK(recover(KEYQUILL_VECTOR_HASH, KEYQUILL_VECTOR_SIGNATURE, KEYQUILL_VECTOR_RECOVERY_ID, key) == 0, "keyquill_jni failed");
+    CHECK(recover(KEYQUILL_VECTOR_HASH, KEYQUILL_VECTOR_SIGNATURE, KEYQUILL_VECTOR_RECOVERY_ID,
+                  key) == 0,
+          "keyquill_jni failed");
     CHECK(memcmp(key, KEYQUILL_VECTOR_KEY, sizeof key) == 0, "keyquill_jni recovered another key");
   }
   CHECK(dlclose(handle) == 0, "dlclose: %s", dlerror());

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/c_api_gtest.hpp"
 #include "lumora.h"
+#include "testing/c_api_gtest.hpp"
 #include "testing/vectors.hpp"
 
 namespace {

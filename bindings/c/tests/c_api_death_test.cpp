@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "testing/c_api.hpp"
 #include "lumora.h"
+#include "testing/c_api.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/c_api_gtest.hpp"
 #include "lumora.h"
+#include "testing/c_api_gtest.hpp"
 
 namespace {
 

@@ -23,9 +23,8 @@ inline errors::Error jni_error(errors::JavaInterfaceError error) {
 }
 
 template <auto Function, class... Args>
-using JNIReturn =
-    decltype((std::declval<const JNINativeInterface_&>().*Function)(std::declval<JNIEnv*>(),
-                                                                     std::declval<Args>()...));
+using JNIReturn = decltype((std::declval<const JNINativeInterface_&>().*Function)(
+    std::declval<JNIEnv*>(), std::declval<Args>()...));
 
 template <auto Function, class... Args>
 JavaResult<JNIReturn<Function, Args...>> guarded_call(JNIEnv* env, std::string_view name,
@@ -44,9 +43,9 @@ JavaResult<JNIReturn<Function, Args...>> guarded_call(JNIEnv* env, std::string_v
 }
 
 // JAVA_LUMORA_CALL(env, GetArrayLength, array): the guarded call, named once.
-#define JAVA_LUMORA_CALL(env, function, ...)                                 \
-  ::java_lumora::guarded_call<&JNINativeInterface_::function>(env, #function \
-                                                              __VA_OPT__(, ) __VA_ARGS__)
+#define JAVA_LUMORA_CALL(env, function, ...)                   \
+  ::java_lumora::guarded_call<&JNINativeInterface_::function>( \
+      env, #function __VA_OPT__(, ) __VA_ARGS__)
 
 // JavaException when the last call left a Java exception pending.
 inline JavaResult<void> check_exception(JNIEnv* env) {

@@ -26,7 +26,9 @@ namespace {
 
 using lumora::Err;
 
-errors::Error kzg_error(lumora::errors::Error error) { return errors::error::KZG{std::move(error)}; }
+errors::Error kzg_error(lumora::errors::Error error) {
+  return errors::error::KZG{std::move(error)};
+}
 
 // A handle is the address DASContextNew returned. Zero is the one invalid
 // handle this layer can recognise; it is refused after the argument checks so
@@ -105,14 +107,14 @@ using lumora_serialization::BYTES_PER_PROOF;
 
 extern "C" {
 
-JNIEXPORT jlong JNICALL Java_zovevuda_cryptography_LibLumora_DASContextNew(
-    JNIEnv*, jclass, jboolean use_precomp) noexcept {
+JNIEXPORT jlong JNICALL
+Java_zovevuda_cryptography_LibLumora_DASContextNew(JNIEnv*, jclass, jboolean use_precomp) noexcept {
   return lumora::run_at_boundary(
       [&] { return reinterpret_cast<jlong>(c_lumora::das_context_new(use_precomp != JNI_FALSE)); });
 }
 
-JNIEXPORT void JNICALL Java_zovevuda_cryptography_LibLumora_DASContextDestroy(
-    JNIEnv*, jclass, jlong handle) noexcept {
+JNIEXPORT void JNICALL
+Java_zovevuda_cryptography_LibLumora_DASContextDestroy(JNIEnv*, jclass, jlong handle) noexcept {
   c_lumora::das_context_free(reinterpret_cast<c_lumora::DASContext*>(handle));
 }
 

@@ -195,10 +195,12 @@ TEST(ModifiedUtf8Test, EncodesNulAndSupplementaryCharactersTheVirtualMachineWay)
   };
   const Case cases[] = {
       {"function computeCells", "function computeCells"},
-      {std::string_view("a\0b", 3), "a\xC0\x80" "b"},
-      {"\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC"},                 // U+00E9 U+20AC unchanged
-      {"\xF0\x9F\x98\x80", "\xED\xA0\xBD\xED\xB8\x80"},                 // U+1F600 as D83D DE00
-      {"\xF4\x8F\xBF\xBF", "\xED\xAF\xBF\xED\xBF\xBF"},                 // U+10FFFF as DBFF DFFF
+      {std::string_view("a\0b", 3),
+       "a\xC0\x80"
+       "b"},
+      {"\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC"},  // U+00E9 U+20AC unchanged
+      {"\xF0\x9F\x98\x80", "\xED\xA0\xBD\xED\xB8\x80"},  // U+1F600 as D83D DE00
+      {"\xF4\x8F\xBF\xBF", "\xED\xAF\xBF\xED\xBF\xBF"},  // U+10FFFF as DBFF DFFF
   };
   for (const Case& c : cases) {
     EXPECT_EQ(to_modified_utf8(c.utf8), c.expected);
