@@ -1,0 +1,2 @@
+// The erasure code links the polynomial component: this include compiles.
+#include "cryptography/polynomial/fft.hpp"

@@ -1,0 +1,2 @@
+// Serialization sits below eip4844: this include must not compile.
+#include "eip4844/verifier.hpp"
