@@ -3,13 +3,13 @@
 // is well formed but wrong is EIP4844(Verifier(InvalidProof)).
 
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "cryptography/bls12_381/field.hpp"
+#include "cryptography/bls12_381/parallelism.hpp"
 #include "cryptography/polynomial/domain.hpp"
 #include "eip4844/verifier.hpp"
 #include "eip7594/das_context.hpp"
@@ -169,7 +169,7 @@ LumoraResult<void> DASContext::verify_blob_kzg_proof_batch(
   std::vector<blst_p1_affine> decoded_commitments(n);
   std::vector<blst_p1_affine> decoded_proofs(n);
   std::vector<TripleFailures> failures(n);
-  tbb::parallel_for(
+  lumora_bls12_381::parallel_for(
       tbb::blocked_range<size_t>(0, n, 1), [&](const tbb::blocked_range<size_t>& range) {
         for (size_t i = range.begin(); i != range.end(); ++i) {
           auto scalars = lumora_serialization::deserialize_blob_to_scalars(blobs[i]);

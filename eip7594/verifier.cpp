@@ -1,13 +1,12 @@
 #include "eip7594/verifier.hpp"
 
-#include <tbb/parallel_invoke.h>
-
 #include <cstring>
 #include <optional>
 #include <random>
 #include <unordered_map>
 #include <utility>
 
+#include "cryptography/bls12_381/parallelism.hpp"
 #include "serialization/constants.hpp"
 
 namespace lumora {
@@ -123,7 +122,7 @@ LumoraResult<void> DASContext::verify_cell_kzg_proof_batch(
       proof_points;
   std::optional<lumora_serialization::SerializationResult<std::vector<std::vector<blst_fr>>>>
       cosets;
-  tbb::parallel_invoke(
+  lumora_bls12_381::parallel_invoke(
       // Named in an init-capture: clang before 16 cannot capture a structured binding.
       [&, &rows = row_commitments] {
         row_points = lumora_serialization::deserialize_compressed_g1_points(rows);

@@ -1,7 +1,6 @@
 #include "serialization/hex_points.hpp"
 
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 
 #include <array>
 #include <cstdint>
@@ -9,6 +8,7 @@
 
 #include "common/debug_string.hpp"
 #include "common/stop.hpp"
+#include "cryptography/bls12_381/parallelism.hpp"
 #include "serialization/constants.hpp"
 
 namespace lumora_serialization {
@@ -100,12 +100,12 @@ std::vector<Affine> deserialize_hex_points(std::span<const std::string> strings,
                                            const HexPointFormat& format, Uncompress uncompress) {
   std::vector<Affine> points(strings.size());
   std::vector<Outcome> outcomes(strings.size());
-  tbb::parallel_for(tbb::blocked_range<size_t>(0, strings.size()),
-                    [&](const tbb::blocked_range<size_t>& range) {
-                      for (size_t i = range.begin(); i != range.end(); ++i) {
-                        outcomes[i] = decode_hex_point(strings[i], format, uncompress, points[i]);
-                      }
-                    });
+  lumora_bls12_381::parallel_for(
+      tbb::blocked_range<size_t>(0, strings.size()), [&](const tbb::blocked_range<size_t>& range) {
+        for (size_t i = range.begin(); i != range.end(); ++i) {
+          outcomes[i] = decode_hex_point(strings[i], format, uncompress, points[i]);
+        }
+      });
   for (const Outcome& outcome : outcomes) {
     switch (outcome.fault) {
       case Fault::None:

@@ -1,13 +1,13 @@
 #include "serialization/serialization.hpp"
 
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 
 #include <bit>
 #include <cstring>
 
 #include "common/stop.hpp"
 #include "cryptography/bls12_381/field.hpp"
+#include "cryptography/bls12_381/parallelism.hpp"
 
 namespace lumora_serialization {
 
@@ -116,12 +116,12 @@ SerializationResult<std::vector<blst_p1_affine>> deserialize_compressed_g1_point
   // The subgroup test dominates: decode everything on the pool, then report
   // the first failure in input order, as a sequential walk would.
   std::vector<uint8_t> valid(points.size());
-  tbb::parallel_for(tbb::blocked_range<size_t>(0, points.size()),
-                    [&](const tbb::blocked_range<size_t>& range) {
-                      for (size_t i = range.begin(); i != range.end(); ++i) {
-                        valid[i] = decode_g1(points[i], decoded[i]);
-                      }
-                    });
+  lumora_bls12_381::parallel_for(tbb::blocked_range<size_t>(0, points.size()),
+                                 [&](const tbb::blocked_range<size_t>& range) {
+                                   for (size_t i = range.begin(); i != range.end(); ++i) {
+                                     valid[i] = decode_g1(points[i], decoded[i]);
+                                   }
+                                 });
   for (size_t i = 0; i < points.size(); ++i) {
     if (!valid[i]) return lumora::Err(g1_error(points[i]));
   }
@@ -144,14 +144,14 @@ SerializationResult<std::vector<std::vector<blst_fr>>> deserialize_cells(
   // then reports its own first bad element, as a sequential walk would.
   decoded.resize(cells.size());
   std::vector<uint8_t> valid(cells.size());
-  tbb::parallel_for(tbb::blocked_range<size_t>(0, cells.size(), CELLS_PER_TASK),
-                    [&](const tbb::blocked_range<size_t>& range) {
-                      for (size_t i = range.begin(); i != range.end(); ++i) {
-                        auto scalars = deserialize_blob_to_scalars(cells[i]);
-                        valid[i] = scalars.has_value();
-                        if (valid[i]) decoded[i] = std::move(*scalars);
-                      }
-                    });
+  lumora_bls12_381::parallel_for(tbb::blocked_range<size_t>(0, cells.size(), CELLS_PER_TASK),
+                                 [&](const tbb::blocked_range<size_t>& range) {
+                                   for (size_t i = range.begin(); i != range.end(); ++i) {
+                                     auto scalars = deserialize_blob_to_scalars(cells[i]);
+                                     valid[i] = scalars.has_value();
+                                     if (valid[i]) decoded[i] = std::move(*scalars);
+                                   }
+                                 });
   for (size_t i = 0; i < cells.size(); ++i) {
     if (!valid[i]) return lumora::Err(deserialize_blob_to_scalars(cells[i]).error());
   }
@@ -167,7 +167,7 @@ Cells serialize_cells(std::span<const std::vector<blst_fr>> cosets) {
                       "must have exactly 64 scalars to serialize to a cell");
   }
   Cells cells;
-  tbb::parallel_for(
+  lumora_bls12_381::parallel_for(
       tbb::blocked_range<size_t>(0, CELLS_PER_EXT_BLOB, CELLS_PER_TASK),
       [&](const tbb::blocked_range<size_t>& range) {
         for (size_t i = range.begin(); i != range.end(); ++i) {

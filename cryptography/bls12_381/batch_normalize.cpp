@@ -1,7 +1,5 @@
 #include "cryptography/bls12_381/batch_normalize.hpp"
 
-#include <tbb/parallel_for.h>
-
 #include <algorithm>
 
 #include "common/stop.hpp"
@@ -31,7 +29,7 @@ void to_affine(blst_p1_affine* dst, const blst_p1* src, size_t n) {
     return;
   }
   const size_t slices = std::min(threads, (n + SLICE_MIN - 1) / SLICE_MIN);
-  tbb::parallel_for(size_t{0}, slices, [&](size_t s) {
+  lumora_bls12_381::parallel_for(size_t{0}, slices, [&](size_t s) {
     const size_t begin = n * s / slices;
     const size_t end = n * (s + 1) / slices;
     to_affine_contiguous(dst + begin, src + begin, end - begin);

@@ -1,7 +1,6 @@
 #include "cryptography/bls12_381/lincomb.hpp"
 
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -47,8 +46,9 @@ std::optional<blst_p1> g1_lincomb(std::span<const blst_p1_affine> points,
     if (ncpus < 2) {
       convert(0, m);
     } else {
-      tbb::parallel_for(tbb::blocked_range<size_t>(0, m, 256),
-                        [&](const tbb::blocked_range<size_t>& r) { convert(r.begin(), r.end()); });
+      lumora_bls12_381::parallel_for(
+          tbb::blocked_range<size_t>(0, m, 256),
+          [&](const tbb::blocked_range<size_t>& r) { convert(r.begin(), r.end()); });
     }
   } else {
     compact.reserve(kept);

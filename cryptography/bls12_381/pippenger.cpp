@@ -2,7 +2,6 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
-#include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 
 #include "common/stop.hpp"
 #include "cryptography/bls12_381/field.hpp"
+#include "cryptography/bls12_381/parallelism.hpp"
 
 namespace lumora_bls12_381 {
 
@@ -153,7 +153,7 @@ blst_p1 pippenger_tiled(std::span<const blst_p1_affine> points,
   // wants zeroed buckets and leaves them zeroed.
   tbb::enumerable_thread_specific<std::vector<limb_t>> scratch(bucket_limbs(grid.window));
   std::vector<blst_p1> tiles(grid.nx * grid.ny);
-  tbb::parallel_for(
+  lumora_bls12_381::parallel_for(
       tbb::blocked_range<size_t>(0, tiles.size(), 1),
       [&](const tbb::blocked_range<size_t>& range) {
         limb_t* buckets = scratch.local().data();

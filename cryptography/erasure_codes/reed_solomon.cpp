@@ -1,14 +1,13 @@
 #include "cryptography/erasure_codes/reed_solomon.hpp"
 
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/parallel_invoke.h>
 
 #include <span>
 
 #include "common/stop.hpp"
 #include "cryptography/bls12_381/batch_inversion.hpp"
 #include "cryptography/bls12_381/field.hpp"
+#include "cryptography/bls12_381/parallelism.hpp"
 #include "cryptography/polynomial/poly_coeff.hpp"
 
 namespace lumora_erasure_codes {
@@ -20,10 +19,10 @@ constexpr size_t POINTWISE_RUN = 1024;
 
 template <class Body>
 void pointwise(size_t n, const Body& body) {
-  tbb::parallel_for(tbb::blocked_range<size_t>(0, n, POINTWISE_RUN),
-                    [&](const tbb::blocked_range<size_t>& r) {
-                      for (size_t i = r.begin(); i != r.end(); ++i) body(i);
-                    });
+  lumora_bls12_381::parallel_for(tbb::blocked_range<size_t>(0, n, POINTWISE_RUN),
+                                 [&](const tbb::blocked_range<size_t>& r) {
+                                   for (size_t i = r.begin(); i != r.end(); ++i) body(i);
+                                 });
 }
 
 }  // namespace
@@ -84,7 +83,7 @@ lumora::Result<std::vector<blst_fr>, ReedSolomonError> ReedSolomon::recover_poly
   // out beside the three transforms of the first.
   std::vector<blst_fr> quotient;
   std::vector<blst_fr> vanishing_on_coset;
-  tbb::parallel_invoke(
+  lumora_bls12_381::parallel_invoke(
       [&] {
         std::vector<blst_fr> vanishing_evals = evaluation_domain.fft_scalars(vanishing);
         codeword.resize(n, lumora_bls12_381::fr_zero());

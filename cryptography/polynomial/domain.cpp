@@ -1,7 +1,6 @@
 #include "cryptography/polynomial/domain.hpp"
 
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 
 #include <bit>
 #include <span>
@@ -10,6 +9,7 @@
 
 #include "common/stop.hpp"
 #include "cryptography/bls12_381/field.hpp"
+#include "cryptography/bls12_381/parallelism.hpp"
 #include "cryptography/polynomial/bit_reverse.hpp"
 #include "cryptography/polynomial/fft.hpp"
 #include "cryptography/polynomial/poly_coeff.hpp"
@@ -131,8 +131,9 @@ std::vector<blst_fr> Domain::ifft_scalars(std::vector<blst_fr> values) const {
   if (values.size() < 2 * SCALE_RUN) {
     scale(0, values.size());
   } else {
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, values.size(), SCALE_RUN),
-                      [&](const tbb::blocked_range<size_t>& r) { scale(r.begin(), r.end()); });
+    lumora_bls12_381::parallel_for(
+        tbb::blocked_range<size_t>(0, values.size(), SCALE_RUN),
+        [&](const tbb::blocked_range<size_t>& r) { scale(r.begin(), r.end()); });
   }
   return values;
 }
@@ -147,7 +148,7 @@ std::vector<blst_p1> Domain::ifft_g1_truncated(std::vector<blst_p1> points,
   // Only the kept points are scaled by 1/n; each is an independent 255-bit
   // multiplication, so they share the task pool.
   const auto scalar = lumora_bls12_381::fr_to_le_bytes(domain_size_inv);
-  tbb::parallel_for(
+  lumora_bls12_381::parallel_for(
       tbb::blocked_range<size_t>(0, out_len, 1), [&](const tbb::blocked_range<size_t>& range) {
         for (size_t i = range.begin(); i != range.end(); ++i) {
           blst_p1 scaled;

@@ -1,7 +1,6 @@
 #include "cryptography/polynomial/fft.hpp"
 
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
 #include <array>
@@ -11,6 +10,7 @@
 
 #include "common/stop.hpp"
 #include "cryptography/bls12_381/field.hpp"
+#include "cryptography/bls12_381/parallelism.hpp"
 #include "cryptography/polynomial/bit_reverse.hpp"
 
 namespace lumora_polynomial {
@@ -177,7 +177,7 @@ void for_each_chunk(size_t count, bool on_calling_thread, const Body& body) {
     body(size_t{0});
     return;
   }
-  tbb::parallel_for(
+  lumora_bls12_381::parallel_for(
       tbb::blocked_range<size_t>(0, count, 1),
       [&body](const tbb::blocked_range<size_t>& range) {
         for (size_t c = range.begin(); c != range.end(); ++c) body(c);

@@ -1,12 +1,11 @@
 #include "cryptography/kzg_multi_open/fk20/batch_toeplitz.hpp"
 
-#include <tbb/parallel_for.h>
-
 #include <algorithm>
 #include <bit>
 #include <optional>
 
 #include "cryptography/bls12_381/batch_normalize.hpp"
+#include "cryptography/bls12_381/parallelism.hpp"
 #include "cryptography/polynomial/fft.hpp"
 
 namespace lumora_multi_open {
@@ -37,7 +36,7 @@ BatchToeplitzMatrixVecMul::BatchToeplitzMatrixVecMul(
 
   // X_i = FFT_2m(x_i || 0^m), affine.
   std::vector<std::vector<blst_p1_affine>> transformed(k);
-  tbb::parallel_for(size_t{0}, k, [&](size_t i) {
+  lumora_bls12_381::parallel_for(size_t{0}, k, [&](size_t i) {
     std::vector<blst_p1> points(vectors[i].size());
     for (size_t b = 0; b < points.size(); ++b) blst_p1_from_affine(&points[b], &vectors[i][b]);
     points = circulant_domain.fft_g1(std::move(points));
@@ -47,8 +46,9 @@ BatchToeplitzMatrixVecMul::BatchToeplitzMatrixVecMul(
   // Column j = [X_0[j], ..., X_{k-1}[j]]: the generators of frequency j.
   std::vector<std::vector<blst_p1_affine>> columns = transpose(std::move(transformed));
   std::vector<std::optional<FixedBaseMSM>> msms(columns.size());
-  tbb::parallel_for(size_t{0}, columns.size(),
-                    [&](size_t j) { msms[j].emplace(std::move(columns[j]), precompute); });
+  lumora_bls12_381::parallel_for(size_t{0}, columns.size(), [&](size_t j) {
+    msms[j].emplace(std::move(columns[j]), precompute);
+  });
   fixed_base_msms.reserve(msms.size());
   for (auto& msm : msms) fixed_base_msms.push_back(std::move(*msm));
 }
@@ -61,7 +61,7 @@ std::vector<blst_p1> BatchToeplitzMatrixVecMul::sum_matrix_vector_mul(
 
   // C_i = FFT_2m(first column of the circulant embedding of T_i).
   std::vector<std::vector<blst_fr>> spectra(matrices.size());
-  tbb::parallel_for(size_t{0}, matrices.size(), [&](size_t i) {
+  lumora_bls12_381::parallel_for(size_t{0}, matrices.size(), [&](size_t i) {
     CirculantMatrix circulant = CirculantMatrix::from_toeplitz(std::move(matrices[i]));
     spectra[i] = circulant_domain.fft_scalars(std::move(circulant.first_column));
   });
@@ -70,8 +70,9 @@ std::vector<blst_p1> BatchToeplitzMatrixVecMul::sum_matrix_vector_mul(
   std::vector<std::vector<blst_fr>> columns = transpose(std::move(spectra));
   const size_t frequencies = std::min(fixed_base_msms.size(), columns.size());
   std::vector<blst_p1> y(frequencies);
-  tbb::parallel_for(size_t{0}, frequencies,
-                    [&](size_t j) { y[j] = fixed_base_msms[j].msm(std::move(columns[j])); });
+  lumora_bls12_381::parallel_for(size_t{0}, frequencies, [&](size_t j) {
+    y[j] = fixed_base_msms[j].msm(std::move(columns[j]));
+  });
 
   // y[a] = (1/2m) sum_j Y_j w^(-aj) for a < m: only the kept points are scaled.
   return circulant_domain.ifft_g1_truncated(std::move(y), vector_len);

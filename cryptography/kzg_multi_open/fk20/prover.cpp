@@ -1,12 +1,11 @@
 #include "cryptography/kzg_multi_open/fk20/prover.hpp"
 
-#include <tbb/parallel_invoke.h>
-
 #include <bit>
 #include <span>
 
 #include "common/stop.hpp"
 #include "cryptography/bls12_381/batch_normalize.hpp"
+#include "cryptography/bls12_381/parallelism.hpp"
 #include "cryptography/kzg_multi_open/fk20/cosets.hpp"
 #include "cryptography/kzg_multi_open/fk20/h_poly.hpp"
 
@@ -81,7 +80,7 @@ FK20Prover::compute_multi_opening_proofs(ProverInput input) const {
   // coefficients.
   std::vector<blst_p1_affine> affine_proofs;
   std::vector<std::vector<blst_fr>> cells;
-  tbb::parallel_invoke(
+  lumora_bls12_381::parallel_invoke(
       [&] {
         std::vector<blst_p1> h =
             h_polynomial_commitments(batch_toeplitz, coefficients, points_per_proof);

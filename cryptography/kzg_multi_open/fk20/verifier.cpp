@@ -1,8 +1,6 @@
 #include "cryptography/kzg_multi_open/fk20/verifier.hpp"
 
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/parallel_invoke.h>
 #include <tbb/scalable_allocator.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "cryptography/bls12_381/field.hpp"
 #include "cryptography/bls12_381/hash_to_scalar.hpp"
 #include "cryptography/bls12_381/lincomb.hpp"
+#include "cryptography/bls12_381/parallelism.hpp"
 #include "cryptography/kzg_multi_open/fk20/cosets.hpp"
 #include "cryptography/polynomial/bit_reverse.hpp"
 #include "cryptography/polynomial/poly_coeff.hpp"
@@ -170,7 +169,7 @@ std::vector<TranscriptPiece> write_transcript(const TranscriptLayout& layout,
   TranscriptWriter header(pieces[0].data());
   write_header(header);
   lumora::assert_eq(header.written(), layout.header_len);
-  tbb::parallel_for(size_t{0}, runs, [&](size_t run) {
+  lumora_bls12_381::parallel_for(size_t{0}, runs, [&](size_t run) {
     const size_t first = run * OPENINGS_PER_TASK;
     const size_t count = std::min(n - first, OPENINGS_PER_TASK);
     TranscriptPiece& piece = pieces[1 + run];
@@ -266,7 +265,7 @@ lumora::Result<void, FK20VerifierError> FK20Verifier::verify_multi_opening(
   const size_t runs = (n + OPENINGS_PER_TASK - 1) / OPENINGS_PER_TASK;
   std::vector<Scratch<blst_fr>> interpolated(runs);
   const auto interpolate = [&] {
-    tbb::parallel_for(size_t{0}, runs, [&](size_t run) {
+    lumora_bls12_381::parallel_for(size_t{0}, runs, [&](size_t run) {
       const size_t first = run * OPENINGS_PER_TASK;
       const size_t count = std::min(n - first, OPENINGS_PER_TASK);
       interpolated[run].resize(count * coset_size);
@@ -286,7 +285,7 @@ lumora::Result<void, FK20VerifierError> FK20Verifier::verify_multi_opening(
     });
   };
   blst_fr r;
-  tbb::parallel_invoke([&] { r = hash_transcript(transcript); }, interpolate);
+  lumora_bls12_381::parallel_invoke([&] { r = hash_transcript(transcript); }, interpolate);
 
   const std::vector<blst_fr> r_powers = lumora_bls12_381::fr_powers(r, n);
 
@@ -310,7 +309,7 @@ lumora::Result<void, FK20VerifierError> FK20Verifier::verify_multi_opening(
     std::vector<blst_fr> polynomial;
     if (n > 0) {
       std::vector<blst_fr> partial(runs * coset_size, blst_fr{});
-      tbb::parallel_for(size_t{0}, runs, [&](size_t run) {
+      lumora_bls12_381::parallel_for(size_t{0}, runs, [&](size_t run) {
         blst_fr* sum = &partial[run * coset_size];
         const size_t first = run * OPENINGS_PER_TASK;
         const size_t end = std::min(n, first + OPENINGS_PER_TASK);
@@ -337,10 +336,10 @@ lumora::Result<void, FK20VerifierError> FK20Verifier::verify_multi_opening(
   std::optional<blst_p1> p2;  // sum r^i h_{k_i}^l pi_i
   std::optional<blst_p1> c;   // sum r^i C_{j_i}
   blst_p1 interpolation;
-  tbb::parallel_invoke([&] { p1 = g1_lincomb(proofs, r_powers); },
-                       [&] { p2 = g1_lincomb(proofs, weighted_r_powers); },
-                       [&] { c = g1_lincomb(row_commitments, weights); },
-                       [&] { interpolation = interpolation_commitment(); });
+  lumora_bls12_381::parallel_invoke([&] { p1 = g1_lincomb(proofs, r_powers); },
+                                    [&] { p2 = g1_lincomb(proofs, weighted_r_powers); },
+                                    [&] { c = g1_lincomb(row_commitments, weights); },
+                                    [&] { interpolation = interpolation_commitment(); });
   // Fixed texts: callers match them exactly.
   LUMORA_EXPECT(p1.has_value(), "number of proofs and number of r_powers should be the same");
   LUMORA_EXPECT(p2.has_value(),
