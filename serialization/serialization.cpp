@@ -161,9 +161,8 @@ SerializationResult<std::vector<std::vector<blst_fr>>> deserialize_cells(
 Cells serialize_cells(std::span<const std::vector<blst_fr>> cosets) {
   static_assert(FIELD_ELEMENTS_PER_CELL == 64);
   for (size_t i = 0; i < CELLS_PER_EXT_BLOB; ++i) {
-    if (i >= cosets.size()) lumora::stop_index_out_of_bounds(cosets.size(), i);
     // Fixed text: callers match it exactly.
-    lumora::assert_eq(cosets[i].size(), FIELD_ELEMENTS_PER_CELL,
+    lumora::assert_eq(lumora::checked_at(cosets, i).size(), FIELD_ELEMENTS_PER_CELL,
                       "must have exactly 64 scalars to serialize to a cell");
   }
   Cells cells;
@@ -186,8 +185,7 @@ CellsAndProofs serialize_cells_and_proofs(std::span<const std::vector<blst_fr>> 
                                           std::span<const blst_p1_affine> proofs) {
   CellsAndProofs out{serialize_cells(cosets), {}};
   for (size_t i = 0; i < CELLS_PER_EXT_BLOB; ++i) {
-    if (i >= proofs.size()) lumora::stop_index_out_of_bounds(proofs.size(), i);
-    blst_p1_affine_compress(out.proofs[i].data(), &proofs[i]);
+    blst_p1_affine_compress(out.proofs[i].data(), &lumora::checked_at(proofs, i));
   }
   return out;
 }
